@@ -206,6 +206,8 @@ protected:
     void loadBackground();
     void drawGrip(TavMemDC& surface);
     void loadChildren();
+    // Puts the bottom strip above the children.
+    void raiseLabel();
     void drawSwingingChildren(TavMemDC& surface);
     // Copies the file of a child whose id another live object holds to a free id and moves its
     // `Item` there; 0 when that failed.
@@ -228,6 +230,7 @@ protected:
     bool toDesk_ = false;
     bool activateWhenShown_ = true;
     bool showLater_ = false;
+    bool loadingChildren_ = false;
     uint32_t color_;
     TavGif gif_;
     int ringing_ = 0;

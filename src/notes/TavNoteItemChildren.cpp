@@ -51,9 +51,9 @@ TavNoteChildItem* TavNoteItem::addChild(std::unique_ptr<TavNoteChildItem> child,
     TavNoteChildItem* raw = child.get();
     if (!raw->createInNote(handle(), id, rect)) return nullptr;
     noteChildren_.push_back(std::move(child));
-    // The bottom strip stays above the children: it carries a ringing reminder's text.
-    if (label_.handle())
-        SetWindowPos(label_.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The bottom strip stays above the children: it carries a ringing reminder's text. Loading
+    // raises it once, after the last child.
+    if (!loadingChildren_) raiseLabel();
     if (record) {
         store_.AddChildRecord(raw->childWindow().objectId(), raw->childClassName());
         store_.SaveUpdateTime(localNow());
@@ -98,6 +98,7 @@ void TavNoteItem::loadChildren() {
     RECT client{};
     GetClientRect(handle(), &client);
     const RECT fallback{0, 0, std::min<LONG>(client.right, 100), std::min<LONG>(client.bottom, 24)};
+    loadingChildren_ = true;
     for (const TavNoteChild& stored : store_.LoadChildren()) {
         std::unique_ptr<TavNoteChildItem> child = makeNoteChild(stored.className, unique(), store_.baseDir());
         if (!child) continue;
@@ -110,6 +111,13 @@ void TavNoteItem::loadChildren() {
         }
         addChild(std::move(child), id, fallback, false);
     }
+    loadingChildren_ = false;
+    raiseLabel();
+}
+
+void TavNoteItem::raiseLabel() {
+    if (label_.handle())
+        SetWindowPos(label_.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 int TavNoteItem::rehomeChild(const TavNoteChild& stored) {

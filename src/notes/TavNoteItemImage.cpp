@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 
 #include "FileDialogs.h"
 #include "FileSystem.h"
@@ -94,37 +95,59 @@ std::wstring TavNoteItemImage::GetFilePath() {
     return TavNoteStore(noteUnique_, noteFolder_, 0).childFilePath(objectId());
 }
 
-bool TavNoteItemImage::createInNote(HWND note, int id, const RECT& rect) {
-    if (!note) return false;
-    if (!create(id, L"", 0, WS_CHILD | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
-                rect.bottom - rect.top, note))
-        return false;
-    // A new picture (or one whose file lost its rectangle) writes the place it was given.
-    if (!LoadGeometry()) SaveGeometry();
-    return true;
-}
+// What a picture's file holds.
+struct TavNoteItemImage::Stored {
+    std::optional<RECT> rect;
+    std::optional<std::wstring> image;
+};
 
-bool TavNoteItemImage::LoadGeometry() {
+TavNoteItemImage::Stored TavNoteItemImage::readStored(const std::wstring& path) {
+    Stored stored;
     XmlDocument doc;
-    const std::wstring path = GetFilePath();
     if (path.empty() || !doc.loadFile(path) || !doc.findElement(L"TavNoteItemImage") || !doc.intoElement())
-        return false;
+        return stored;
     std::vector<TavFoundElement> wanted{
         {L"left", {}}, {L"top", {}}, {L"right", {}}, {L"bottom", {}}, {L"image", {}}};
     findChildElements(doc, wanted);
+    if (wanted[4].found) stored.image = wanted[4].value;
+    for (int i = 0; i < 4; ++i)
+        if (!wanted[size_t(i)].found) return stored;
+    const RECT r{parseNoteInt(wanted[0].value), parseNoteInt(wanted[1].value), parseNoteInt(wanted[2].value),
+                 parseNoteInt(wanted[3].value)};
+    if (usableRect(r)) stored.rect = r;
+    return stored;
+}
+
+bool TavNoteItemImage::createInNote(HWND note, int id, const RECT& rect) {
+    if (!note) return false;
+    // A stored picture is made where its file says: moving it there afterwards would cost the
+    // platform a round of messages per picture at start.
+    Stored stored =
+        id != 0 ? readStored(TavNoteStore(noteUnique_, noteFolder_, 0).childFilePath(id)) : Stored{};
+    const RECT place = stored.rect.value_or(rect);
+    if (!create(id, L"", 0, WS_CHILD | WS_VISIBLE, place.left, place.top, place.right - place.left,
+                place.bottom - place.top, note))
+        return false;
+    // The file of the id the window was given is the picture's file.
+    if (objectId() != id) stored = readStored(GetFilePath());
+    // A new picture (or one whose file lost its rectangle) writes the place it was given.
+    if (!applyStored(stored)) SaveGeometry();
+    return true;
+}
+
+bool TavNoteItemImage::LoadGeometry() { return applyStored(readStored(GetFilePath())); }
+
+bool TavNoteItemImage::applyStored(const Stored& stored) {
     // A name that is no plain picture name of the note folder is never opened, shown or deleted.
-    if (wanted[4].found && !pictureFile(wanted[4].value).empty()) {
-        image_ = wanted[4].value;
+    if (stored.image && !pictureFile(*stored.image).empty()) {
+        image_ = *stored.image;
         loadPicture();
     }
-    for (int i = 0; i < 4; ++i)
-        if (!wanted[size_t(i)].found) return false;
-    const RECT stored{parseNoteInt(wanted[0].value), parseNoteInt(wanted[1].value),
-                      parseNoteInt(wanted[2].value), parseNoteInt(wanted[3].value)};
-    if (!usableRect(stored)) return false;
-    MoveWindow(handle(), stored.left, stored.top, stored.right - stored.left, stored.bottom - stored.top,
-               FALSE);
-    lastSaved_ = stored;
+    if (!stored.rect) return false;
+    const RECT& r = *stored.rect;
+    const RECT now = rectInNote();
+    if (!EqualRect(&now, &r)) MoveWindow(handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    lastSaved_ = r;
     saved_ = true;
     return true;
 }

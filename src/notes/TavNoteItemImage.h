@@ -81,6 +81,11 @@ public:
     void setDialogs(Dialogs dialogs) { dialogs_ = std::move(dialogs); }
 
 private:
+    struct Stored;
+    static Stored readStored(const std::wstring& path);
+    // Shows the stored picture and moves the window to the stored rectangle; false when the file
+    // has no usable rectangle.
+    bool applyStored(const Stored& stored);
     // The file of the note folder named `name` ("" when it is not a usable picture name).
     std::wstring pictureFile(const std::wstring& name) const;
     bool writeElements(const std::vector<std::pair<const wchar_t*, std::wstring>>& values);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "AppPaths.h"
 #include "DrawToolkit.h"
@@ -113,12 +114,31 @@ std::wstring TavRichEditNI::bodyPath() const {
 
 // --- creation ---
 
+// What a block's file holds, read in one pass: a note with many blocks opens as many files.
+struct TavRichEditNI::Stored {
+    std::optional<RECT> rect;
+    std::optional<std::wstring> body;
+    std::vector<int> heights;
+    // Row and icon name of each `rowstates` item whose row is a number and whose name is a plain
+    // file name; rows beyond the text are dropped when the icons are applied.
+    std::vector<std::pair<int, std::wstring>> rowStates;
+};
+
 bool TavRichEditNI::createInNote(HWND note, int id, const RECT& rect) {
     if (!note) return false;
-    if (!create(id, L"", 0, WS_CHILD, rect.left, rect.top, std::max<LONG>(rect.right - rect.left, kMinWidth),
-                std::max<LONG>(rect.bottom - rect.top, 1), note))
+    // A stored block is made where its file says: moving it there afterwards would cost the
+    // platform a round of messages per block at start.
+    Stored stored =
+        id != 0 ? readStored(TavNoteStore(noteUnique_, noteFolder_, 0).childFilePath(id)) : Stored{};
+    RECT place{rect.left, rect.top, rect.left + std::max<LONG>(rect.right - rect.left, kMinWidth),
+               rect.top + std::max<LONG>(rect.bottom - rect.top, 1)};
+    if (stored.rect) place = *stored.rect;
+    if (!create(id, L"", 0, WS_CHILD, place.left, place.top, place.right - place.left,
+                place.bottom - place.top, note))
         return false;
-    loadStored();
+    // The file of the id the window was given is the block's file.
+    if (objectId() != id) stored = readStored(GetFilePath());
+    loadStored(stored);
     show(SW_SHOWNA);
     repaintNow();
     return true;
@@ -128,71 +148,89 @@ void TavRichEditNI::onContentChanged() {
     if (!loading_ && !destroying_) autoSize();
 }
 
-void TavRichEditNI::loadStored() {
-    loading_ = true;
+TavRichEditNI::Stored TavRichEditNI::readStored(const std::wstring& path) {
+    Stored stored;
     XmlDocument xml;
-    const bool stored = openForReading(xml, GetFilePath());
+    if (!openForReading(xml, path)) return stored;
     std::vector<TavFoundElement> wanted{
         {L"left", {}}, {L"top", {}}, {L"right", {}}, {L"bottom", {}}, {L"rtftext", {}}};
-    if (stored) findChildElements(xml, wanted);
-    if (stored && wanted[0].found && wanted[1].found && wanted[2].found && wanted[3].found) {
-        const RECT r{parseNoteInt(wanted[0].value), parseNoteInt(wanted[1].value),
-                     parseNoteInt(wanted[2].value), parseNoteInt(wanted[3].value)};
-        if (usableRect(r)) {
-            MoveWindow(handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
-            lastSaved_ = r;
-            geometrySaved_ = true;
+    bool heightsSeen = false, rowStatesSeen = false;
+    while (xml.findElement(nullptr)) {
+        const std::wstring name = xml.currentName();
+        // The first list of each kind counts, as the first of each plain element does.
+        if (name == L"lineheight" || name == L"rowstates") {
+            const bool heights = name == L"lineheight";
+            bool& seen = heights ? heightsSeen : rowStatesSeen;
+            if (seen) continue;
+            seen = true;
+            if (!xml.intoElement()) continue;
+            while (xml.findElement(L"item")) {
+                const std::wstring text = xml.getData();
+                if (heights) {
+                    stored.heights.push_back(parseNoteInt(text));
+                    continue;
+                }
+                const std::wstring icon = xml.getAttribute(L"image");
+                if (text.empty() ||
+                    !std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+                    continue;
+                // Only names of icons in the icon folder are ever opened.
+                if (icon.empty() || !isPlainFileName(icon)) continue;
+                stored.rowStates.emplace_back(parseNoteInt(text), icon);
+            }
+            xml.outOfElement();
+            continue;
+        }
+        for (TavFoundElement& w : wanted) {
+            if (w.found || name != w.name) continue;
+            w.value = xml.getData();
+            w.found = true;
+            break;
         }
     }
-    readRowStates();
-    RECT rc{};
-    GetClientRect(handle(), &rc);
-    const int bar = TavNoteScrollBar::kThickness;
-    vbar_.create(0, L"", 0, WS_CHILD, rc.right - bar, TavRichEditDoc::kMarginTop, bar,
-                 std::max<int>(1, rc.bottom - TavRichEditDoc::kMarginTop - TavRichEditDoc::kMarginBottom),
-                 handle());
-    hbar_.create(0, L"", 0, WS_CHILD, leftMargin(), rc.bottom - bar,
-                 std::max<int>(1, rc.right - leftMargin() - TavRichEditDoc::kMarginRight), bar, handle());
+    if (wanted[0].found && wanted[1].found && wanted[2].found && wanted[3].found) {
+        const RECT r{parseNoteInt(wanted[0].value), parseNoteInt(wanted[1].value),
+                     parseNoteInt(wanted[2].value), parseNoteInt(wanted[3].value)};
+        if (usableRect(r)) stored.rect = r;
+    }
+    if (wanted[4].found) stored.body = wanted[4].value;
+    return stored;
+}
+
+void TavRichEditNI::loadStored(const Stored& stored) {
+    loading_ = true;
+    if (stored.rect) {
+        const RECT& r = *stored.rect;
+        const RECT now = rectInNote();
+        if (!EqualRect(&now, &r))
+            MoveWindow(handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+        lastSaved_ = r;
+        geometrySaved_ = true;
+    }
+    applyRowStates(stored.rowStates);
+    // The scroll bars' windows are made when they are first shown.
     vbar_.setColor(doc().currentColor());
     hbar_.setColor(doc().currentColor());
-    if (stored && wanted[4].found && isRichBodyFileName(wanted[4].value)) {
-        const std::wstring body = TavNoteStore(noteUnique_, noteFolder_, 0).fileInFolder(wanted[4].value);
+    if (stored.body && isRichBodyFileName(*stored.body)) {
+        const std::wstring body = TavNoteStore(noteUnique_, noteFolder_, 0).fileInFolder(*stored.body);
         // Loading is no edit: nothing of it can be undone.
         if (!body.empty() && fileExists(body)) loadRtf(body, false);
     }
-    std::vector<int> heights;
-    XmlDocument again;
-    if (openForReading(again, GetFilePath()) && again.findElement(L"lineheight") && again.intoElement()) {
-        const size_t rows = size_t(doc().rowCount());
-        while (heights.size() < rows && again.findElement(L"item"))
-            heights.push_back(parseNoteInt(again.getData()));
-    }
-    readLineHeights(heights);
+    // Heights beyond the rows of the text are left unused.
+    readLineHeights(stored.heights);
     savedHeights_.clear();
     for (int i = 0; i < doc().rowCount(); ++i) savedHeights_.push_back(doc().row(i)->lineSpacing());
-    readRowStates();
+    applyRowStates(stored.rowStates);
     doc().setSelection(TavTextPos{}, TavTextPos{});
     loading_ = false;
     autoSize();
 }
 
-void TavRichEditNI::readRowStates() {
+void TavRichEditNI::applyRowStates(const std::vector<std::pair<int, std::wstring>>& rowStates) {
     icons_.clear();
-    XmlDocument xml;
-    if (openForReading(xml, GetFilePath()) && xml.findElement(L"rowstates") && xml.intoElement()) {
-        const int rows = doc().rowCount();
-        while (xml.findElement(L"item")) {
-            const std::wstring text = xml.getData();
-            const std::wstring name = xml.getAttribute(L"image");
-            if (text.empty() ||
-                !std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
-                continue;
-            const int row = parseNoteInt(text);
-            // Only names of icons in the icon folder are ever opened.
-            if (row < 0 || row >= rows || name.empty() || !isPlainFileName(name)) continue;
-            icons_[row] = name;
-        }
-    }
+    const int rows = doc().rowCount();
+    for (const auto& [row, name] : rowStates)
+        if (row >= 0 && row < rows) icons_[row] = name;
     updateIconMargin();
 }
 
@@ -715,15 +753,36 @@ void TavRichEditNI::autoSize() {
 }
 
 void TavRichEditNI::updateScrollBars() {
-    if (!vbar_.handle() || !hbar_.handle()) return;
     const int contentH = doc().contentHeight(), contentW = doc().contentWidth();
+    const bool active = editing_ && focusFlag_;
+    const bool showV = active && contentH > doc().pageHeight(),
+               showH = active && contentW > doc().pageWidth();
+    // Most blocks are never scrolled: their bars' windows are made when one is first needed (two
+    // windows less per block at start).
+    if ((showV || showH) && !createScrollBars()) return;
+    if (!vbar_.handle() || !hbar_.handle()) return;
     vbar_.setRange(0, contentH);
     hbar_.setRange(0, contentW);
     vbar_.setPosition(doc().scrollY());
     hbar_.setPosition(doc().scrollX());
-    const bool active = editing_ && focusFlag_;
-    vbar_.show(active && contentH > doc().pageHeight() ? SW_SHOWNA : SW_HIDE);
-    hbar_.show(active && contentW > doc().pageWidth() ? SW_SHOWNA : SW_HIDE);
+    vbar_.show(showV ? SW_SHOWNA : SW_HIDE);
+    hbar_.show(showH ? SW_SHOWNA : SW_HIDE);
+}
+
+bool TavRichEditNI::createScrollBars() {
+    if (vbar_.handle() && hbar_.handle()) return true;
+    if (!handle()) return false;
+    RECT rc{};
+    GetClientRect(handle(), &rc);
+    const int bar = TavNoteScrollBar::kThickness;
+    if (!vbar_.handle())
+        vbar_.create(0, L"", 0, WS_CHILD, rc.right - bar, TavRichEditDoc::kMarginTop, bar,
+                     std::max<int>(1, rc.bottom - TavRichEditDoc::kMarginTop - TavRichEditDoc::kMarginBottom),
+                     handle());
+    if (!hbar_.handle())
+        hbar_.create(0, L"", 0, WS_CHILD, leftMargin(), rc.bottom - bar,
+                     std::max<int>(1, rc.right - leftMargin() - TavRichEditDoc::kMarginRight), bar, handle());
+    return vbar_.handle() && hbar_.handle();
 }
 
 void TavRichEditNI::onScrolled(int barId) {

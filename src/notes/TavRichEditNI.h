@@ -90,12 +90,16 @@ private:
     // The focus went to `to`: saves the block, or asks the note to remove it when it is empty.
     void leave();
     bool hasContent() const;
-    void loadStored();
-    void readRowStates();
+    struct Stored;
+    static Stored readStored(const std::wstring& path);
+    void loadStored(const Stored& stored);
+    void applyRowStates(const std::vector<std::pair<int, std::wstring>>& rowStates);
     void readLineHeights(const std::vector<int>& heights);
     void onRowsChanged(int index, bool inserted);
     void updateIconMargin();
     void updateScrollBars();
+    // Makes the scroll bars' windows (hidden); false when they cannot be made.
+    bool createScrollBars();
     void onScrolled(int barId);
     void onMenuClosed(int command);
     void applyFont();

@@ -372,6 +372,43 @@ TEST_F(RichChildTest, LineHeightsComeBackInRowOrder) {
     EXPECT_EQ(again->doc().text(), L"first\rsecond\rthird");
 }
 
+// A block's file read in one pass: its elements may come in any order; the first of each counts.
+TEST_F(RichChildTest, AStoredBlockOpensWithItsPlaceHeightsAndIconsWhateverTheOrderOfItsElements) {
+    const int id = 700002;
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TavRichEditNI><ID>700002</ID>"
+        "<rowstates><item image=\"red.png\">0</item><item image=\"blue.png\">2</item>"
+        "<item image=\"green.png\">5</item></rowstates>"
+        "<left>30</left><top>40</top>"
+        "<lineheight><item>10</item><item>7</item><item>16</item><item>30</item></lineheight>"
+        "<rtftext>700002_rtf</rtftext><right>230</right><bottom>140</bottom>"
+        "<lineheight><item>20</item><item>20</item><item>20</item></lineheight>"
+        "<rowstates><item image=\"green.png\">1</item></rowstates><left>99</left>"
+        "</TavRichEditNI>\r\n";
+    const std::string body = "{\\rtf1\\ansi one\\par two\\par three}";
+    ASSERT_TRUE(writeBytes(xmlPath(id), xml));
+    ASSERT_TRUE(writeBytes(bodyPath(id), body));
+    auto block = open(id);
+    ASSERT_EQ(block->doc().text(), L"one\rtwo\rthree");
+    RECT placed{};
+    GetWindowRect(block->handle(), &placed);
+    MapWindowPoints(nullptr, note_.handle(), reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, 30);
+    EXPECT_EQ(placed.top, 40);
+    EXPECT_EQ(block->doc().row(0)->lineSpacing(), 10);
+    EXPECT_EQ(block->doc().row(1)->lineSpacing(), 7);
+    EXPECT_EQ(block->doc().row(2)->lineSpacing(), 16);
+    const std::map<int, std::wstring> icons{{0, L"red.png"}, {2, L"blue.png"}};
+    EXPECT_EQ(block->rowIcons(), icons);
+    EXPECT_EQ(block->leftMargin(), 32);
+    // A block that nobody scrolls has no scroll bar windows yet.
+    EXPECT_EQ(block->verticalBar().handle(), nullptr);
+    EXPECT_EQ(block->horizontalBar().handle(), nullptr);
+    pump();
+    EXPECT_EQ(readBytes(xmlPath(id)), xml);
+    EXPECT_EQ(readBytes(bodyPath(id)), body);
+}
+
 TEST_F(RichChildTest, ChineseTextInAColorWithABoldWordRoundTripsThroughItsFiles) {
     const std::wstring text = L"你好世界 bold 再见";
     auto block = typed(text);
