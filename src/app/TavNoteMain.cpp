@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "FolderUtils.h"
 #include "NoteFolders.h"
+#include "NoteGeometry.h"
 #include "NoteRecycleRequests.h"
 #include "ReminderChecker.h"
 #include "TavNoteItem.h"
@@ -402,6 +403,7 @@ int TavNoteMain::loadNotes() {
     int opened = 0;
     // A new note never takes an id that a note file holds (a hidden or recycled note's too).
     TavObject::reserveIds(storedNoteIds());
+    const MonitorAreasSnapshot monitors;
     TavNoteItem* lastShown = nullptr;
     for (const TavNoteListing& listing : listAllNotes()) {
         bool open = std::any_of(notes_.begin(), notes_.end(),

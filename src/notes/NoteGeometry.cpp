@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -144,10 +145,24 @@ BOOL CALLBACK collectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     return TRUE;
 }
 
-} // namespace
-
-std::vector<TavMonitorArea> currentMonitorAreas() {
+std::vector<TavMonitorArea> readMonitorAreas() {
     std::vector<TavMonitorArea> areas;
     EnumDisplayMonitors(nullptr, nullptr, collectMonitor, reinterpret_cast<LPARAM>(&areas));
     return areas;
+}
+
+thread_local std::optional<std::vector<TavMonitorArea>> t_snapshot;
+
+} // namespace
+
+std::vector<TavMonitorArea> currentMonitorAreas() { return t_snapshot ? *t_snapshot : readMonitorAreas(); }
+
+MonitorAreasSnapshot::MonitorAreasSnapshot() {
+    if (t_snapshot) return;
+    t_snapshot = readMonitorAreas();
+    outermost_ = true;
+}
+
+MonitorAreasSnapshot::~MonitorAreasSnapshot() {
+    if (outermost_) t_snapshot.reset();
 }

@@ -55,5 +55,19 @@ RECT keepStoredTopLeft(const RECT& window, POINT storedTopLeft);
 // A hosted note opens centred on the screen with its size: ((W - width) / 2, (H - height) / 2).
 RECT centreOnScreen(const RECT& window, int screenWidth, int screenHeight);
 
-// The monitors of this session (EnumDisplayMonitors).
+// The monitors of this session (EnumDisplayMonitors); while a MonitorAreasSnapshot lives on this
+// thread, the monitors it read.
 std::vector<TavMonitorArea> currentMonitorAreas();
+
+// Opening many notes at once asks the platform for the monitors once (each reading costs Wine
+// about 0.2 ms). Snapshots nest; the outermost one reads.
+class MonitorAreasSnapshot {
+public:
+    MonitorAreasSnapshot();
+    ~MonitorAreasSnapshot();
+    MonitorAreasSnapshot(const MonitorAreasSnapshot&) = delete;
+    MonitorAreasSnapshot& operator=(const MonitorAreasSnapshot&) = delete;
+
+private:
+    bool outermost_ = false;
+};

@@ -73,8 +73,10 @@ bool TavNoteItem::create(int id, const wchar_t* name, DWORD exStyle, DWORD style
     // platform one more round of messages per note at start. The file is read once for both.
     TavNoteStore::ReadBatch reads(store_);
     RECT place{x, y, x + width, y + height};
-    if (!store_.unique().empty())
-        if (auto stored = storedPlace()) place = *stored;
+    if (!store_.unique().empty()) {
+        placeAtCreate_ = storedPlace();
+        if (placeAtCreate_) place = *placeAtCreate_;
+    }
     if (!TavWndMoveResize::create(id, name, exStyle, style & ~WS_VISIBLE, place.left, place.top,
                                   place.right - place.left, place.bottom - place.top, parent))
         return false;

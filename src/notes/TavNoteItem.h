@@ -239,6 +239,8 @@ protected:
     std::vector<TavSwingFrame> frames_;
     TavNoteLabel label_;
     RECT lastSaved_{};
+    // The stored place the window was made at, until LoadGeometry takes it.
+    std::optional<RECT> placeAtCreate_;
     POINT richTextPoint_{};
     std::wstring snapshotName_;
     Dialogs dialogs_;

@@ -3,6 +3,8 @@
 #include "TavNoteItem.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "DrawToolkit.h"
 #include "FileSystem.h"
@@ -58,24 +60,47 @@ uint64_t TavNoteItem::keptImageKey() const {
     return mixKey(kKeySeed, look, sizeof look) | 1;
 }
 
+namespace {
+
+// The plain background at an opacity over transparent pixels: one colour, worked out once per
+// opacity with the platform's own blend on a single pixel, so that filling a note with it gives
+// exactly the picture of blending a whole filled buffer (without making and blending one).
+uint32_t plainBackgroundAt(HWND window, BLENDFUNCTION blend) {
+    static std::array<std::optional<uint32_t>, 256> known;
+    std::optional<uint32_t>& pixel = known[blend.SourceConstantAlpha];
+    if (pixel) return *pixel;
+    TavMemDC source = createMemoryDC(window, 1, 1), target = createMemoryDC(window, 1, 1);
+    if (!source || !target) return 0;
+    source.at(0, 0) = premultiply(TavNoteItem::kPlainBackground);
+    target.at(0, 0) = 0;
+    if (!GdiAlphaBlend(target.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 1, 1, blend)) return 0;
+    GdiFlush();
+    pixel = target.at(0, 0);
+    return *pixel;
+}
+
+} // namespace
+
 TavMemDC TavNoteItem::renderSelf() {
     RECT rc{};
     GetClientRect(handle(), &rc);
     const int w = rc.right, h = rc.bottom;
-    TavMemDC background = createMemoryDC(handle(), w, h);
-    bool drawn = false;
-    if (background && !bkImage_.empty() && fileExists(store_.folderPath() + bkImage_))
-        drawn = gif_.drawPicture(bkImage_, background.dc(), rc);
-    if (background && !drawn) {
-        background.clear();
-        const uint32_t fill = premultiply(kPlainBackground);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) background.at(x, y) = fill;
-    }
     TavMemDC surface = createMemoryDC(handle(), w, h);
-    if (!surface || !background) return surface;
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(opacity(), 0, 255)), AC_SRC_ALPHA};
-    GdiAlphaBlend(surface.dc(), 0, 0, w, h, background.dc(), 0, 0, w, h, blend);
+    if (!surface) return surface;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(opacity(), 0, 255)), AC_SRC_ALPHA};
+    bool drawn = false;
+    if (!bkImage_.empty() && fileExists(store_.folderPath() + bkImage_)) {
+        TavMemDC background = createMemoryDC(handle(), w, h);
+        if (background && gif_.drawPicture(bkImage_, background.dc(), rc)) {
+            GdiAlphaBlend(surface.dc(), 0, 0, w, h, background.dc(), 0, 0, w, h, blend);
+            drawn = true;
+        }
+    }
+    if (!drawn) {
+        const uint32_t fill = plainBackgroundAt(handle(), blend);
+        GdiFlush();
+        for (int y = 0; y < h; ++y) std::fill_n(&surface.at(0, y), size_t(w), fill);
+    }
     if (ringing_) drawSwingingChildren(surface);
     drawGrip(surface);
     if (ringing_ && !frames_.empty()) return swingPicture(surface);

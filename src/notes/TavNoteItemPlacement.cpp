@@ -2,6 +2,8 @@
 // desktop, its group folder.
 #include "TavNoteItem.h"
 
+#include <utility>
+
 #include "NoteGeometry.h"
 #include "TavNoteItemDesktop.h"
 
@@ -24,7 +26,9 @@ std::optional<RECT> TavNoteItem::storedPlace() const {
 }
 
 void TavNoteItem::LoadGeometry() {
-    auto place = storedPlace();
+    // The place the note was made at is the stored place, worked out once.
+    auto place = std::exchange(placeAtCreate_, std::nullopt);
+    if (!place) place = storedPlace();
     RECT now{};
     GetWindowRect(handle(), &now);
     if (!place) {

@@ -89,15 +89,27 @@ TEST_F(NoteItemTest, ANewNoteGetsANameAFileAndItsRectangle) {
 TEST_F(NoteItemTest, BackgroundIsNearWhiteAtTheOpacityWithTheGripInTheCorner) {
     prepareNote(L"n1", 0, RECT{100, 100, 280, 280}).SaveAlpha(255);
     auto note = open(L"n1");
+    // What blending a whole buffer of the plain background at the opacity gives, to the bit.
+    auto blended = [&](int alpha) {
+        TavMemDC source = createMemoryDC(note->handle(), 4, 4), target = createMemoryDC(note->handle(), 4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) source.at(x, y) = premultiply(TavNoteItem::kPlainBackground);
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(alpha), AC_SRC_ALPHA};
+        GdiAlphaBlend(target.dc(), 0, 0, 4, 4, source.dc(), 0, 0, 4, 4, blend);
+        GdiFlush();
+        return target.at(2, 2);
+    };
     struct Case {
         int alpha;
-    } cases[] = {{255}, {128}};
+    } cases[] = {{255}, {128}, {40}, {128}};
     for (const Case& c : cases) {
         note->setOpacity(c.alpha);
         TavMemDC image = note->renderSelf();
         ASSERT_TRUE(image.ok());
         uint32_t middle = image.at(90, 90);
         EXPECT_NEAR(int(middle >> 24), 254 * c.alpha / 255, 1) << c.alpha;
+        EXPECT_EQ(middle, blended(c.alpha)) << c.alpha;
+        EXPECT_EQ(image.at(0, 0), middle) << c.alpha;
         // A grip dot at (-2, -2) from the corner, in the accent color at the clamped alpha.
         uint32_t dot = image.at(180 - 4, 180 - 4);
         EXPECT_EQ(int(dot >> 24), gripAlpha(c.alpha)) << c.alpha;
