@@ -561,9 +561,12 @@ TEST_F(EditingTest, APictureAddedByTheMenuGrowsFromEachCornerAndGoesWithItsFiles
     HWND chooser = defects::waitForWindowTitled(defects::kPictureChooser);
     ASSERT_NE(chooser, nullptr) << "no picture chooser";
     desk::Screen screen;
+    Sleep(700); // the keyboard reaches the chooser once Wine has given it the focus
     ASSERT_TRUE(unixtools::xdotool(L"type --delay 30 \"" + source + L"\""));
+    // xdotool may still be typing when its run returns: Return would cut the name short.
+    Sleep(DWORD(source.size()) * 30 + 600);
     ASSERT_TRUE(screen.capture(desk::besideTest(L"editing_picture_typed.png")));
-    ASSERT_TRUE(unixtools::xdotool(L"sleep 0.3 key Return"));
+    ASSERT_TRUE(unixtools::xdotool(L"key Return"));
     std::vector<StoredChild> children = waitForChildren(1);
     ASSERT_TRUE(screen.capture(desk::besideTest(L"editing_picture_chosen.png")));
     ASSERT_EQ(children.size(), 1u) << "no child after choosing a picture";
