@@ -234,7 +234,11 @@ TavMemDC TavNoteItemImage::renderSelf() {
     if (!dc) return dc;
     const int pw = w - 2 * kInnerMargin, ph = h - 2 * kInnerMargin;
     if (picture_ && pw > 0 && ph > 0) {
-        Gdiplus::Graphics g(dc.dc());
+        // Drawn straight into the window bitmap's pixels: a graphics object on the DC would draw
+        // into a buffer of its own first and blend that in.
+        GdiFlush();
+        Gdiplus::Bitmap pixels(w, h, w * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(dc.pixels()));
+        Gdiplus::Graphics g(&pixels);
         g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
         // Edge pixels repeat instead of fading into the transparent outside.
         Gdiplus::ImageAttributes edges;
