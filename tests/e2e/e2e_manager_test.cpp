@@ -204,7 +204,8 @@ HWND waitForTitle(const wchar_t* title, DWORD ms = 15000) {
 
 bool keys(const std::wstring& names) {
     const bool ok = unixtools::xdotool(L"key --delay 80 " + names);
-    Sleep(400); // xdotool may still be sending: the next input must not overtake it
+    // xdotool may still be sending when its run returns: the next input must not overtake it.
+    Sleep(DWORD(std::count(names.begin(), names.end(), L' ') + 1) * 80 + 400);
     return ok;
 }
 
@@ -779,9 +780,23 @@ TEST_F(ManagerTest, SearchByInitialsAmongTwoHundredNotesListsTheRightOnesAndExpo
         const bool typed = q.typed[0] < 0x80 ? typeText(q.typed) : pasteText(q.typed);
         ASSERT_TRUE(typed);
         Sleep(1500); // the list follows the box
+        screen.capture(desk::besideTest(L"manager_search_" + std::to_wstring(n + 1) + L".png"));
         ASSERT_TRUE(desk::choose(app, L"全选"));
-        if (!allMarked()) {
+        // The first tile is still marked from the search before: the second one (both searches
+        // find two notes or more in the first section) shows whether "全选" was taken.
+        const Tile second = tileOf(noteList(), 1);
+        auto secondMarked = [&] {
+            return waitFor(
+                [&] {
+                    return screen.capture(desk::besideTest(L"manager_search_marked.png")) &&
+                           isSelectedFrame(screen.rgb(second.frame));
+                },
+                5000);
+        };
+        if (!secondMarked()) {
+            std::printf("select all left the second tile unmarked: clicked again\n");
             ASSERT_TRUE(desk::choose(app, L"全选"));
+            ASSERT_TRUE(secondMarked()) << "全选 marked nothing";
         }
         const std::wstring path = folder_.file(L"found_" + std::to_wstring(++n) + L".txt");
         ASSERT_EQ(exportAs(L"文本.txt", L"保存文本...", path), "");
