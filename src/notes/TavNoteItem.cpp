@@ -106,12 +106,8 @@ void TavNoteItem::onCreated() {
     store_.setObjectId(objectId());
     // One read of the note file serves the start-up sequence below.
     TavNoteStore::ReadBatch reads(store_);
-    RECT client{};
-    GetClientRect(handle(), &client);
-    // See-through for the framework's hit test while it shows nothing (TavNoteLabel::windowProc
-    // does the same for the platform's).
-    label_.create(0, L"'", WS_EX_TRANSPARENT, WS_CHILD | WS_VISIBLE, 0, client.bottom - kLabelHeight,
-                  client.right, kLabelHeight, handle());
+    // The bottom strip's window is made when it first shows a text (ensureLabel): a note that
+    // never rings has one window less to make and to show.
 
     // The folder's name is the note's identity: a file that names another folder is corrected,
     // never followed (the note would write into another note's folder). A new note's file starts
@@ -154,6 +150,7 @@ void TavNoteItem::onCreated() {
         SetWindowPos(handle(), nullptr, centred.left, centred.top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    RECT client{};
     GetClientRect(handle(), &client);
     frames_ = swingFrames(client, -9.0);
     GetWindowRect(handle(), &lastSaved_);

@@ -206,6 +206,8 @@ protected:
     void loadBackground();
     void drawGrip(TavMemDC& surface);
     void loadChildren();
+    // Makes the bottom strip's window (above the children) when it is not there yet.
+    bool ensureLabel();
     // Puts the bottom strip above the children.
     void raiseLabel();
     void drawSwingingChildren(TavMemDC& surface);

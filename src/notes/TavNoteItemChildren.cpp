@@ -115,6 +115,20 @@ void TavNoteItem::loadChildren() {
     raiseLabel();
 }
 
+bool TavNoteItem::ensureLabel() {
+    if (label_.handle()) return true;
+    if (!handle()) return false;
+    RECT client{};
+    GetClientRect(handle(), &client);
+    // See-through for the framework's hit test while it shows nothing (TavNoteLabel::windowProc
+    // does the same for the platform's).
+    label_.create(0, L"'", WS_EX_TRANSPARENT, WS_CHILD | WS_VISIBLE, 0, client.bottom - kLabelHeight,
+                  client.right, kLabelHeight, handle());
+    // A window made now goes below the children made before it.
+    raiseLabel();
+    return label_.handle() != nullptr;
+}
+
 void TavNoteItem::raiseLabel() {
     if (label_.handle())
         SetWindowPos(label_.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

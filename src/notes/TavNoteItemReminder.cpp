@@ -180,7 +180,7 @@ void TavNoteItem::fireReminder(long long missedMinute) {
             }
         }
     }
-    if (!labelText.empty()) {
+    if (!labelText.empty() && ensureLabel()) {
         label_.setText(labelText);
         labelElapsed_ = 0;
         stepLabel();

@@ -86,8 +86,6 @@ TEST_F(NoteChildrenTest, ChildrenOpenInTheOrderOfTheChildListAndUnknownOnesAreSk
     EXPECT_EQ(r.top, 140);
     EXPECT_EQ(r.right, 80);
     EXPECT_EQ(r.bottom, 200);
-    // The bottom strip, which carries a ringing reminder's text, stays above the children.
-    EXPECT_EQ(GetWindow(note.handle(), GW_CHILD), note.label().handle());
     // The unknown record stays in the file: a later version's child is not thrown away.
     EXPECT_EQ(childItems(file).size(), 4u);
 }

@@ -66,13 +66,6 @@ TEST_F(NoteItemTest, OpensAtItsStoredPlaceWithItsOpacityAndShows) {
     EXPECT_EQ(note->opacity(), 128);
     EXPECT_TRUE(IsWindowVisible(note->handle()));
     EXPECT_EQ(TavNoteItem::findByUnique(L"20261207043355123_01"), note.get());
-    // The bottom label spans the note's width at its bottom.
-    RECT label = rectOf(note->label().handle());
-    EXPECT_EQ(label.top, 330 - 24);
-    EXPECT_EQ(label.right - label.left, 240);
-    EXPECT_EQ(
-        SendMessageW(note->label().handle(), WM_NCHITTEST, 0, MAKELPARAM(label.left + 2, label.top + 2)),
-        HTTRANSPARENT);
     note.reset();
     EXPECT_EQ(TavNoteItem::findByUnique(L"20261207043355123_01"), nullptr);
 }

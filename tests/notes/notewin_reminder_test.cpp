@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "AppPaths.h"
+#include "NoteContents.h"
 #include "PromptFile.h"
 #include "ReminderSchedule.h"
 #include "ReminderTables.h"
@@ -58,6 +59,8 @@ TEST_F(ReminderFiringTest, FiresFromItsFileAndStopsBackToItsFile) {
     TavNoteStore stored = prepareNote(L"f1", 100301, RECT{40, 50, 220, 230});
     writeBytes(stored.fileInFolder(L"bell.gif"), readBytes(installationFolder() + L"sysres\\TavNote.png"));
     writePrompt(L"f1", "bell.gif");
+    ASSERT_TRUE(
+        notecontents::writePlainBlock(stored, 100399, RECT{10, 130, 170, 170}, L"plain", 0xFF2020C0u));
     auto note = open(L"f1");
     EXPECT_EQ(ReminderNoteWindows::find(note->objectId()).value_or(nullptr), note->handle());
     ReminderStopTable::set(note->handle(), L"2026-12-10 08:29");
@@ -70,6 +73,11 @@ TEST_F(ReminderFiringTest, FiresFromItsFileAndStopsBackToItsFile) {
     EXPECT_EQ(centred.left, (sw - 180) / 2);
     EXPECT_EQ(centred.top, (sh - 180) / 2);
     EXPECT_EQ(note->label().text(), L"C:\\nowhere\\bell.mp3");
+    // The text runs in a strip along the note's bottom, above the note's children.
+    const RECT label = rectOf(note->label().handle());
+    EXPECT_EQ(label.top, centred.bottom - 24);
+    EXPECT_EQ(label.right - label.left, 180);
+    EXPECT_EQ(GetWindow(note->handle(), GW_CHILD), note->label().handle());
     EXPECT_FALSE(note->reminderSoundOpen()) << "a sound that is not there stays silent";
     EXPECT_EQ(note->reminderGif(), L"bell.gif");
     EXPECT_EQ(promptElement(L"f1", L"PromptCount"), L"0");
@@ -93,6 +101,10 @@ TEST_F(ReminderFiringTest, FiresFromItsFileAndStopsBackToItsFile) {
     pump();
     EXPECT_FALSE(note->ringing());
     EXPECT_EQ(note->label().text(), L"");
+    // The empty strip lets the mouse through to the note.
+    EXPECT_EQ(
+        SendMessageW(note->label().handle(), WM_NCHITTEST, 0, MAKELPARAM(label.left + 2, label.top + 2)),
+        HTTRANSPARENT);
     EXPECT_EQ(note->reminderGif(), L"");
     const RECT back = rectOf(note->handle());
     EXPECT_EQ(back.left, 40);
