@@ -122,6 +122,7 @@ TEST_F(MenuKeysTest, EscapeClosesTheSubmenuThenTheMenu) {
         << "Escape left the submenu open";
     EXPECT_NE(desk::visibleItem(app, L"添加便签"), nullptr) << "Escape on the submenu closed the tray menu";
 
+    Sleep(700); // an Escape sent at once after the submenu went was seen lost under Wine
     ASSERT_TRUE(keys(L"Escape"));
     EXPECT_TRUE(waitFor([&] { return desk::visibleItem(app, L"添加便签") == nullptr; }, 5000))
         << "Escape left the tray menu open";
