@@ -152,12 +152,14 @@ void startup(int count, bool contents = false) {
 }
 
 // What the system alone takes for the windows of `count` notes with contents, in this process:
-// a layered window of 180 x 180 per note with five child windows (the bottom label, the text block
-// and its two scroll bars, the picture), each window given its frame with UpdateLayeredWindow while
-// hidden and then shown, the cheapest order under Wine (showing first and then handing over the
-// frame costs about a millisecond more per window). No note code runs: this is the floor under
-// the start-up figures above.
+// a layered window of 180 x 180 per note with the two child windows such a note has at start (the
+// text block and the picture; a block's scroll bars and the bottom label get their windows when
+// first needed), each window given its frame with UpdateLayeredWindow while hidden and then shown,
+// the cheapest order under Wine (showing first and then handing over the frame costs about a
+// millisecond more per window). No note code runs: this is the floor under the start-up figures
+// above.
 void platformWindows(int count) {
+    constexpr int kChildren = 2;
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -181,7 +183,7 @@ void platformWindows(int count) {
             SIZE size{side, side};
             HWND note = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP,
                                         at.x, at.y, side, side, nullptr, nullptr, wc.hInstance, nullptr);
-            for (int child = 0; child < 5; ++child)
+            for (int child = 0; child < kChildren; ++child)
                 CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD, 0, 0, 10, 10, note, nullptr, wc.hInstance,
                                 nullptr);
             BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -200,7 +202,8 @@ void platformWindows(int count) {
     std::sort(times.begin(), times.end());
     char name[120];
     std::snprintf(name, sizeof(name),
-                  "the system alone: %d note-sized layered windows with 5 children (median of 3)", count);
+                  "the system alone: %d note-sized layered windows with %d children (median of 3)", count,
+                  kChildren);
     bench::report(name, times[1], "ms", "");
 }
 
