@@ -232,7 +232,6 @@ protected:
     bool toDesk_ = false;
     bool activateWhenShown_ = true;
     bool showLater_ = false;
-    bool loadingChildren_ = false;
     uint32_t color_;
     TavGif gif_;
     int ringing_ = 0;

@@ -51,9 +51,8 @@ TavNoteChildItem* TavNoteItem::addChild(std::unique_ptr<TavNoteChildItem> child,
     TavNoteChildItem* raw = child.get();
     if (!raw->createInNote(handle(), id, rect)) return nullptr;
     noteChildren_.push_back(std::move(child));
-    // The bottom strip stays above the children: it carries a ringing reminder's text. Loading
-    // raises it once, after the last child.
-    if (!loadingChildren_) raiseLabel();
+    // The bottom strip stays above the children: it carries a ringing reminder's text.
+    raiseLabel();
     if (record) {
         store_.AddChildRecord(raw->childWindow().objectId(), raw->childClassName());
         store_.SaveUpdateTime(localNow());
@@ -98,7 +97,6 @@ void TavNoteItem::loadChildren() {
     RECT client{};
     GetClientRect(handle(), &client);
     const RECT fallback{0, 0, std::min<LONG>(client.right, 100), std::min<LONG>(client.bottom, 24)};
-    loadingChildren_ = true;
     for (const TavNoteChild& stored : store_.LoadChildren()) {
         std::unique_ptr<TavNoteChildItem> child = makeNoteChild(stored.className, unique(), store_.baseDir());
         if (!child) continue;
@@ -111,8 +109,6 @@ void TavNoteItem::loadChildren() {
         }
         addChild(std::move(child), id, fallback, false);
     }
-    loadingChildren_ = false;
-    raiseLabel();
 }
 
 bool TavNoteItem::ensureLabel() {

@@ -488,8 +488,9 @@ void TavRichEditNI::runCommand(int command) {
 }
 
 void TavRichEditNI::onMenuClosed(int command) {
-    // A scroll bar's lost focus is no leave; a menu closed by a click elsewhere is.
-    if (command == vbar_.objectIdIfAny() || command == hbar_.objectIdIfAny()) return;
+    // A scroll bar's lost focus is no leave; a menu closed by a click elsewhere is. A bar whose
+    // window is not made yet has no id: 0 is a menu closed without a command.
+    if (command != 0 && (command == vbar_.objectIdIfAny() || command == hbar_.objectIdIfAny())) return;
     if (!editing_ || focusedWindow() == this) return;
     TavWnd* focused = focusedWindow();
     if (focused) {

@@ -250,6 +250,20 @@ TEST_F(RichChildTest, ItsOwnMenuKeepsTheBlockInEditModeAndAChosenCommandReactiva
     EXPECT_TRUE(waitFor([&] { return TavWnd::findById(kCmdBlockIconMenu) == nullptr; }, 3000));
 }
 
+TEST_F(RichChildTest, ItsMenuClosedByAClickOnTheNoteEndsTheEditAndSavesTheBlock) {
+    auto block = typed(L"abc");
+    const int id = block->objectId();
+    auto* menu = new TavRichEditNIMenu(block->opacity(), L"");
+    ASSERT_TRUE(menu->showAt(block->handle(), 300, 300));
+    pump();
+    EXPECT_EQ(TavRichEditNI::activeBlock(), block.get());
+    clickNote();
+    EXPECT_TRUE(waitFor([&] { return TavRichEditNI::activeBlock() == nullptr; }, 2000))
+        << "the block stayed in edit mode";
+    EXPECT_EQ(note_.count(kNoteMsgContentChanged), 1);
+    EXPECT_EQ(element(id, L"rtftext"), std::to_wstring(id) + L"_rtf");
+}
+
 // --- row icons ---
 
 TEST_F(RichChildTest, RowIconsFollowRemovedRowsAndAreSavedInRowOrder) {
