@@ -655,15 +655,16 @@ TEST_F(ManagerTest, SearchByInitialsAmongTwoHundredNotesListsTheRightOnesAndExpo
     // What was found, read back through an export of everything listed (7: as text, then as RTF).
     // "全选" marks every note found (the first tile shows it); a click lost while Wine moved the
     // focus from the search box is made once more.
-    const Tile first = tileOf(noteList(), 0);
-    auto allMarked = [&] {
+    auto marked = [&](const Tile& tile) {
         return waitFor(
             [&] {
                 return screen.capture(desk::besideTest(L"manager_search_all.png")) &&
-                       isSelectedFrame(screen.rgb(first.frame));
+                       isSelectedFrame(screen.rgb(tile.frame));
             },
             5000);
     };
+    const Tile first = tileOf(noteList(), 0);
+    auto allMarked = [&] { return marked(first); };
     ASSERT_TRUE(desk::choose(app, L"全选"));
     if (!allMarked()) {
         std::printf("select all showed no marks: clicked again\n");
@@ -785,18 +786,10 @@ TEST_F(ManagerTest, SearchByInitialsAmongTwoHundredNotesListsTheRightOnesAndExpo
         // The first tile is still marked from the search before: the second one (both searches
         // find two notes or more in the first section) shows whether "全选" was taken.
         const Tile second = tileOf(noteList(), 1);
-        auto secondMarked = [&] {
-            return waitFor(
-                [&] {
-                    return screen.capture(desk::besideTest(L"manager_search_marked.png")) &&
-                           isSelectedFrame(screen.rgb(second.frame));
-                },
-                5000);
-        };
-        if (!secondMarked()) {
+        if (!marked(second)) {
             std::printf("select all left the second tile unmarked: clicked again\n");
             ASSERT_TRUE(desk::choose(app, L"全选"));
-            ASSERT_TRUE(secondMarked()) << "全选 marked nothing";
+            ASSERT_TRUE(marked(second)) << "全选 marked nothing";
         }
         const std::wstring path = folder_.file(L"found_" + std::to_wstring(++n) + L".txt");
         ASSERT_EQ(exportAs(L"文本.txt", L"保存文本...", path), "");
