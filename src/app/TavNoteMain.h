@@ -72,6 +72,8 @@ private:
     void bringNotesForward();
     void showAbout();
     void exitProgram();
+    // "退出" ends every note at once: true when the user agreed, or said earlier not to be asked.
+    bool confirmExit();
     // The reminder check thread: started when the notes are loaded, stopped with the window.
     void startReminderThread();
     void stopReminderThread();
@@ -88,4 +90,5 @@ private:
     bool secondInstance_ = false;
     UINT taskbarCreated_ = 0;
     bool firstStart_ = false;
+    bool askingExit_ = false; // the exit question is up: a second "退出" waits for its answer
 };

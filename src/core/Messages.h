@@ -56,7 +56,9 @@ enum : int {
     kMainWindowId = 20000,
     kManagerWindowId = 20001,
     kAboutLinkId = 20010,
-    kMessageBoxId = 20018, // the About box and the start-up message box
+    kMessageBoxId = 20018,        // the About box and the start-up message box
+    kMessageBoxCheckId = 20009,   // the check box of a message box that has one ("不再询问")
+    kConfirmExitButtonId = 20020, // the settings page's check box that makes "退出" ask first
     kReminderEditorId = 20100,
     kTrayMenuId = 30100,
     kConfirmDeleteBoxId = 30701,
@@ -93,6 +95,9 @@ enum : int {
     // The note menu's "隐藏"; the note passes it on to the main window with its object id as
     // lParam, and the main window closes that note.
     kCmdNoteHide = 30218,
+    // "退出修改" of the menu of a note the manager opened for editing: the note keeps its picture
+    // as its snapshot and the editing ends.
+    kCmdNoteFinishEdit = 30219,
 };
 
 // Commands of the picture menu and of the text block menus.
@@ -110,6 +115,8 @@ enum : int {
     kCmdBlockIconMenu = 30409,
     kCmdIconNone = 30503,
     kCmdIconManage = 30504,
+    // "设置背景..." of the menu a right-click on a dialog's caption bar opens.
+    kCmdCaptionBackground = 30601,
 };
 
 // The template group submenu of "保存为模板...": no group, then one entry per template group.

@@ -34,6 +34,39 @@ void readSysconfig(const std::wstring& path, TavSettings& into) {
         doc.outOfElement();
     }
     if (doc.findElement(L"defbordermenucolor")) into.borderMenuColor = 0xFFF26A00;
+    // Searches only move forward, and the key may stand anywhere in the root: a second look.
+    XmlDocument again;
+    if (loadWellFormed(again, path) && again.findElement(L"sysconfig") && again.intoElement() &&
+        again.findElement(L"confirmexit"))
+        into.confirmExit = parseInt(again.getData()) != 0;
+}
+
+bool writeConfirmExit(const std::wstring& path, bool on) {
+    // Only the file named by a full path; a file that exists but cannot be read now is left alone.
+    if (!isAbsolutePath(path) || isLinkPath(path)) return false;
+    if (!isMissingFile(path) && !canReadFile(path)) return false;
+    XmlDocument doc;
+    const bool loaded = loadWellFormed(doc, path);
+    if (!loaded || !doc.findElement(L"sysconfig")) {
+        // Kept before it is replaced: the user's other keys may still be read from it.
+        if (!isMissingFile(path) && !CopyFileW(path.c_str(), (path + L".bad").c_str(), FALSE)) return false;
+        doc.setDocument(nullptr);
+        doc.addElement(L"sysconfig");
+        doc.findElement(L"sysconfig");
+    }
+    if (!doc.intoElement()) return false;
+    if (doc.findElement(L"confirmexit")) {
+        doc.setData(on ? 1 : 0);
+    } else if (!doc.addElement(L"confirmexit", on ? 1 : 0)) {
+        return false;
+    }
+    return doc.saveFile(path);
+}
+
+bool saveConfirmExit(bool on) {
+    if (!writeConfirmExit(sysconfigPath(), on)) return false;
+    settings().confirmExit = on;
+    return true;
 }
 
 bool readCustomColors(const std::wstring& path, TavSettings& into) {

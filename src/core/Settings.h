@@ -12,6 +12,8 @@ struct TavSettings {
     uint32_t defaultTextColor = 0xFE000000;  // ARGB
     uint32_t borderMenuColor = 0xFFFB5A45;   // ARGB accent color
     std::array<COLORREF, 16> customColors{}; // color chooser's custom colors, 0x00BBGGRR
+    // Whether "退出" asks before the program ends: sysconfig / confirmexit, 1 when absent.
+    bool confirmExit = true;
 };
 
 // The one settings record of the process.
@@ -28,3 +30,8 @@ void saveCustomColors();
 void readSysconfig(const std::wstring& path, TavSettings& into);
 bool readCustomColors(const std::wstring& path, TavSettings& into);
 bool writeCustomColors(const std::wstring& path, const TavSettings& from);
+// Sets sysconfig / confirmexit to 1 or 0 in the file, keeping every other key; false when the file
+// could not be written (an unreadable file is left alone, a damaged one kept as ".bad").
+bool writeConfirmExit(const std::wstring& path, bool on);
+// writeConfirmExit on sysconfig.xml; settings().confirmExit follows when the file was written.
+bool saveConfirmExit(bool on);

@@ -1,5 +1,6 @@
 #include "TavNMiSysSet.h"
 
+#include "AppPaths.h"
 #include "DrawToolkit.h"
 #include "ImageFiles.h"
 #include "Settings.h"
@@ -7,7 +8,6 @@
 namespace {
 
 constexpr uint32_t kPageColor = 0xFFFFFFFF;
-constexpr uint32_t kBoxFrame = 0xFF8A8A8A;
 constexpr uint32_t kRuleColor = 0xFFE3E3E3;
 constexpr float kHeadingSize = 15.0f;
 constexpr int kRuleGap = 8; // between the heading's text and the rule under it
@@ -22,42 +22,8 @@ void blendText(const TavMemDC& target, const TavMemDC& text, int x, int y) {
 
 } // namespace
 
-TavNMiCheckBt::TavNMiCheckBt() { setObjectName(L"TavNMiCheckBt"); }
-
-bool TavNMiCheckBt::createChild(HWND parent, int controlId, const std::wstring& text, const RECT& r) {
-    return create(controlId, text.c_str(), 0, WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
-                  r.bottom - r.top, parent);
-}
-
-void TavNMiCheckBt::setChecked(bool checked) {
-    if (checked_ == checked) return;
-    checked_ = checked;
-    if (handle()) repaint();
-}
-
-TavMemDC TavNMiCheckBt::renderSelf() {
-    RECT rc{};
-    GetClientRect(handle(), &rc);
-    TavMemDC dc = createMemoryDC(handle(), rc.right, rc.bottom, kPageColor);
-    if (!dc) return dc;
-    const int top = (rc.bottom - kBoxSide) / 2;
-    const uint32_t frame = isHot() || isPressed() ? settings().borderMenuColor | 0xFF000000u : kBoxFrame;
-    fillAndFrame(dc.dc(), 0, top, kBoxSide, kBoxSide, frame, 0);
-    if (checked_) drawImageFile(L"check.png", dc.dc(), 0, top, kBoxSide, kBoxSide, handle());
-    const int textLeft = kBoxSide + kTextGap;
-    if (rc.right > textLeft) {
-        const std::wstring text = caption();
-        TavGpStringFormat format =
-            makeStringFormat(text, Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter);
-        blendText(dc,
-                  drawText(handle(), text, defaultFont(13.0f), defaultTextBrush(), format.get(), 0, 0,
-                           rc.right - textLeft, rc.bottom),
-                  textLeft, 0);
-    }
-    return dc;
-}
-
-TavNMiSysSet::TavNMiSysSet() : registry_(defaultAutorunRegistry()), exePath_(runningExecutablePath()) {
+TavNMiSysSet::TavNMiSysSet()
+    : registry_(defaultAutorunRegistry()), exePath_(runningExecutablePath()), sysconfig_(sysconfigPath()) {
     setObjectName(L"TavNMiSysSet");
 }
 
@@ -69,18 +35,29 @@ bool TavNMiSysSet::createChild(HWND parent, int id, const RECT& r) {
 void TavNMiSysSet::onCreated() {
     TavWnd::onCreated();
     if (check_.handle()) return;
-    const std::wstring text = L"开机启动";
-    const int width =
-        TavNMiCheckBt::kBoxSide + TavNMiCheckBt::kTextGap + measureTextFormat(handle(), text).cx + 4;
-    check_.createChild(handle(), kAutorunButtonId, text,
-                       RECT{kMarginLeft, kButtonTop, kMarginLeft + width, kButtonTop + kButtonHeight});
+    const auto place = [&](TavNMiCheckBt& button, int id, const std::wstring& text, int top) {
+        // The page sets the mark from what was stored, not the click.
+        button.setTogglesItself(false);
+        button.createChild(handle(), id, text,
+                           RECT{kMarginLeft, top, kMarginLeft + TavNMiCheckBt::widthFor(handle(), text),
+                                top + kButtonHeight});
+    };
+    place(check_, kAutorunButtonId, L"开机启动", kButtonTop);
+    place(confirmExit_, kConfirmExitId, L"退出前询问", kButtonTop + kButtonHeight + kButtonGap);
     autorunOn_ = autorunEnabled(registry_, exePath_);
     check_.setChecked(autorunOn_);
+    TavSettings stored;
+    readSysconfig(sysconfig_, stored);
+    confirmExit_.setChecked(stored.confirmExit);
 }
 
 LRESULT TavNMiSysSet::onCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kTavMsgButtonClicked && int(wParam) == kAutorunButtonId) {
         toggleAutorun();
+        return 0;
+    }
+    if (message == kTavMsgButtonClicked && int(wParam) == kConfirmExitId) {
+        toggleConfirmExit();
         return 0;
     }
     return TavWnd::onCommand(message, wParam, lParam);
@@ -89,6 +66,13 @@ LRESULT TavNMiSysSet::onCommand(UINT message, WPARAM wParam, LPARAM lParam) {
 void TavNMiSysSet::toggleAutorun() {
     autorunOn_ = setAutorun(registry_, exePath_, !autorunOn_);
     check_.setChecked(autorunOn_);
+}
+
+void TavNMiSysSet::toggleConfirmExit() {
+    const bool on = !confirmExit_.checked();
+    if (!writeConfirmExit(sysconfig_, on)) return;
+    if (sysconfig_ == sysconfigPath()) settings().confirmExit = on;
+    confirmExit_.setChecked(on);
 }
 
 TavMemDC TavNMiSysSet::renderSelf() {

@@ -1,40 +1,26 @@
 #pragma once
-// The manager's system settings page: the heading "功能设置" and the check button "开机启动",
-// whose mark always shows what the registry holds (see ManagerAutorun.h).
+// The manager's system settings page: the heading "功能设置", the check button "开机启动", whose
+// mark always shows what the registry holds (see ManagerAutorun.h), and "退出前询问", which turns
+// the question of "退出" on and off (sysconfig.xml's confirmexit).
 #include <string>
 #include <utility>
 
 #include "ManagerAutorun.h"
-#include "TavWndBt.h"
+#include "TavNoteCheckBt.h"
 
-// A check button: a box, ticked with "check.png" when checked, and the window's name after it.
-class TavNMiCheckBt : public TavWndBt {
-public:
-    static constexpr int kBoxSide = 16;
-    static constexpr int kTextGap = 8;
-
-    TavNMiCheckBt();
-
-    // A visible child; the control id is its object id, which the click notification carries.
-    bool createChild(HWND parent, int controlId, const std::wstring& text, const RECT& rect);
-    bool checked() const { return checked_; }
-    // Repaints when the mark changes.
-    void setChecked(bool checked);
-
-    TavMemDC renderSelf() override;
-
-private:
-    bool checked_ = false;
-};
+// The page's check buttons show what the registry or the file holds: the page sets their mark.
+using TavNMiCheckBt = TavNoteCheckBt;
 
 class TavNMiSysSet : public TavWnd {
 public:
     static constexpr int kAutorunButtonId = 20019;
+    static constexpr int kConfirmExitId = kConfirmExitButtonId;
     // The heading's top-left corner; the check button stands below it at the same left edge.
     static constexpr int kMarginLeft = 30;
     static constexpr int kHeadingTop = 30;
     static constexpr int kButtonTop = 72;
     static constexpr int kButtonHeight = 24;
+    static constexpr int kButtonGap = 12; // between the check buttons, one under the other
 
     TavNMiSysSet();
 
@@ -42,6 +28,8 @@ public:
     // running executable's path.
     void setRegistry(AutorunRegistry registry) { registry_ = std::move(registry); }
     void setExecutablePath(std::wstring path) { exePath_ = std::move(path); }
+    // The settings file that holds confirmexit: by default sysconfig.xml beside the executable.
+    void setSysconfigPath(std::wstring path) { sysconfig_ = std::move(path); }
 
     // A visible, page-sized child of the manager.
     bool createChild(HWND parent, int id, const RECT& rect);
@@ -51,13 +39,18 @@ public:
     TavMemDC renderSelf() override;
 
     bool autorunOn() const { return autorunOn_; }
+    bool confirmExitOn() const { return confirmExit_.checked(); }
     TavWnd* checkButton() { return &check_; }
+    TavNMiCheckBt& confirmExitButton() { return confirmExit_; }
 
 private:
     void toggleAutorun();
+    void toggleConfirmExit();
 
     AutorunRegistry registry_;
     std::wstring exePath_;
+    std::wstring sysconfig_;
     bool autorunOn_ = false;
     TavNMiCheckBt check_;
+    TavNMiCheckBt confirmExit_;
 };

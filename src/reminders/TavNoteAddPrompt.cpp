@@ -125,8 +125,7 @@ void TavNoteAddPrompt::openList(int dropDownId) {
     MapWindowPoints(nullptr, handle(), reinterpret_cast<POINT*>(&r), 2);
     MoveWindow(list_.handle(), r.left, r.bottom + 1, r.right - r.left, kListHeight, FALSE);
     SetWindowPos(list_.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    list_.show(SW_SHOW);
-    if (list_.redrawAll()) list_.present();
+    list_.open();
 }
 
 void TavNoteAddPrompt::valueChosen(size_t index, int dropDownId) {

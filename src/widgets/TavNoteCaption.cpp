@@ -10,6 +10,8 @@
 #include "ImageFiles.h"
 #include "Settings.h"
 #include "TavNoteMessageBox.h"
+#include "TavWndMenuItem.h"
+#include "TavWndMenuWithShadow.h"
 
 namespace {
 
@@ -28,6 +30,32 @@ void line(const TavMemDC& dc, int x0, int x1, int y, uint32_t argb) {
     uint32_t pixel = premultiply(argb);
     for (int x = std::max(0, x0); x < std::min(x1, dc.width()); ++x) dc.at(x, y) = pixel;
 }
+
+// The caption bar's menu: made with new, it deletes itself once it has closed.
+class CaptionMenu : public TavWndMenuWithShadow {
+public:
+    static constexpr int kItemHeight = 24;
+
+    bool open(HWND target, int screenX, int screenY) {
+        const std::wstring text = L"设置背景...";
+        const int width = std::max(120, int(measureText(target, defaultFont(13.0f), text).cx) + 48);
+        const int inset = shadowWidth();
+        if (!create(0, L"", WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP, screenX, screenY,
+                    width + 2 * inset, kItemHeight + 2 * inset, nullptr))
+            return false;
+        item_.setIcon(L"images.png");
+        if (!item_.create(kCmdCaptionBackground, text.c_str(), 0, WS_CHILD | WS_VISIBLE, inset, inset, width,
+                          kItemHeight, handle()))
+            return false;
+        setCommandTarget(target);
+        startSelfDestruction();
+        popUp(screenX, screenY);
+        return true;
+    }
+
+private:
+    TavWndMenuItem item_;
+};
 
 } // namespace
 
@@ -184,6 +212,28 @@ void TavNoteCaption::zoneHitTest(int screenX, int screenY, const RECT& windowRec
     if (PtInRect(&bar, pt)) setCursorKind(kCursorSizeAll);
 }
 
+void TavNoteCaption::onContextMenu(WPARAM window, int screenX, int screenY) {
+    RECT rc{};
+    GetWindowRect(handle(), &rc);
+    RECT bar = captionBarRect(SIZE{rc.right - rc.left, rc.bottom - rc.top}, metrics_);
+    OffsetRect(&bar, rc.left, rc.top);
+    bar.top = rc.top;
+    // A keyboard menu key gives (-1, -1): the menu opens at the bar's left end.
+    if (screenX == -1 && screenY == -1) {
+        screenX = bar.left + 8;
+        screenY = bar.bottom;
+    } else if (!PtInRect(&bar, POINT{screenX, screenY})) {
+        TavWndMoveResize::onContextMenu(window, screenX, screenY);
+        return;
+    }
+    showCaptionMenu(screenX, screenY);
+}
+
+void TavNoteCaption::showCaptionMenu(int screenX, int screenY) {
+    auto* menu = new CaptionMenu();
+    if (!menu->open(handle(), screenX, screenY)) delete menu;
+}
+
 LRESULT TavNoteCaption::onCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kTavMsgButtonClicked || message == kTavMsgCommand) {
         onControl(static_cast<int>(wParam));
@@ -200,6 +250,9 @@ void TavNoteCaption::onControl(int controlId) {
     case kNoteCancelId:
     case kNoteCloseId:
         onCancel();
+        break;
+    case kCmdCaptionBackground:
+        chooseBackgroundImage();
         break;
     default:
         break;

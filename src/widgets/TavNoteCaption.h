@@ -31,6 +31,8 @@ public:
     uint64_t keptImageKey() const override;
     LRESULT onCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
     void zoneHitTest(int screenX, int screenY, const RECT& windowRect) override;
+    // A right-click on the caption bar offers "设置背景..." (chooseBackgroundImage).
+    void onContextMenu(WPARAM window, int screenX, int screenY) override;
 
     // --- operations added by the captioned window ---
     // Makes the child windows (the close button here); run again when the window is made anew.
@@ -49,6 +51,8 @@ public:
     virtual bool placesAtOneThird() const { return false; }
     // Asks for a picture and makes it the background (see setBackgroundImage).
     virtual void chooseBackgroundImage();
+    // Opens the caption bar's menu at the screen point: its one item runs chooseBackgroundImage.
+    void showCaptionMenu(int screenX, int screenY);
 
     // Runs the window modally over the parent (null: the screen) and returns its result.
     INT_PTR runModal(HWND parent, int id = 0);

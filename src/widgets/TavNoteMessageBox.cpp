@@ -44,12 +44,32 @@ std::vector<TavNoteBt*> TavNoteMessageBox::buttonsLeftToRight() {
     return present;
 }
 
+void TavNoteMessageBox::setCheckBox(std::wstring text, bool checked) {
+    checkText_ = std::move(text);
+    checkInitially_ = checked;
+}
+
+// Left of the buttons, where the message starts, on the buttons' row.
+RECT TavNoteMessageBox::checkBoxRect() {
+    const std::vector<TavPlacedButton> placed = layoutBoxButtons(type_, windowSize(), metrics_);
+    const RECT text = messageTextRect(windowSize(), metrics_);
+    const int top = placed.empty() ? text.bottom : int(placed.front().rect.top);
+    const int bottom = placed.empty() ? top + metrics_.buttonHeight : int(placed.front().rect.bottom);
+    const int right = placed.empty() ? windowSize().cx - metrics_.border : int(placed.front().rect.left) - 8;
+    const int width = std::min(TavNoteCheckBt::widthFor(handle(), checkText_), int(right - text.left));
+    return RECT{text.left, top, text.left + std::max(0, width), bottom};
+}
+
 void TavNoteMessageBox::createControls() {
     TavNoteCaption::createControls();
     // Only the type's buttons exist.
     for (const TavPlacedButton& placed : layoutBoxButtons(type_, windowSize(), metrics_)) {
         TavNoteBt* b = button(placed.controlId);
         if (b && !b->handle()) b->createChild(handle(), placed.controlId, placed.rect);
+    }
+    if (!checkText_.empty() && !check_.handle()) {
+        check_.setChecked(checkInitially_);
+        check_.createChild(handle(), kMessageBoxCheckId, checkText_, checkBoxRect());
     }
 }
 
@@ -60,6 +80,10 @@ void TavNoteMessageBox::layoutControls() {
         const RECT& r = placed.rect;
         if (b && b->handle())
             MoveWindow(b->handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    }
+    if (check_.handle()) {
+        const RECT r = checkBoxRect();
+        MoveWindow(check_.handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
     }
 }
 

@@ -3,6 +3,7 @@
 // Cancel, Yes, No, chosen by the bits of the box type) that returns the answer: 1, 2, 6 or 7.
 // The close button and Escape answer 2; Enter answers with the leftmost button.
 #include "TavNoteCaption.h"
+#include "TavNoteCheckBt.h"
 
 #include <string>
 
@@ -26,15 +27,25 @@ public:
     TavNoteBt* button(int controlId);
     // The buttons that exist, left to right on the screen.
     std::vector<TavNoteBt*> buttonsLeftToRight();
+    // Gives the box a check box with that text (control id 20009) left of the buttons; set before
+    // the box is shown. Its mark is read after the run with checked().
+    void setCheckBox(std::wstring text, bool checked = false);
+    TavNoteCheckBt& checkBox() { return check_; }
+    bool checked() const { return check_.checked(); }
 
     // The message drawn with the default font family at 13 pixels (italic) into its own layer.
     TavMemDC renderMessage(const RECT& box);
 
 private:
+    RECT checkBoxRect();
+
     TavNoteBt ok_;
     TavNoteBt cancel_;
     TavNoteBt yes_;
     TavNoteBt no_;
+    TavNoteCheckBt check_;
+    std::wstring checkText_;
+    bool checkInitially_ = false;
     int type_;
     std::wstring message_;
 };

@@ -165,3 +165,69 @@ TEST_F(SettingsFiles, LockedColorFileIsNotReplaced) {
     CloseHandle(lock);
     EXPECT_EQ(readBytes(colors), original);
 }
+
+// "退出" asks unless sysconfig.xml holds confirmexit 0; writing the key keeps every other key.
+TEST_F(SettingsFiles, ConfirmExitIsReadAnywhereInTheRootAndWrittenBesideTheOtherKeys) {
+    struct Case {
+        const char* what;
+        const char* bytes; // nullptr: no file
+        bool confirm;
+    };
+    const Case reads[] = {
+        {"no file", nullptr, true},
+        {"no key", "<sysconfig><deffont><fmname>Arial</fmname></deffont></sysconfig>", true},
+        {"off after the other keys",
+         "<sysconfig><deffont><fontstyle>1</fontstyle></deffont><defbordermenucolor/><confirmexit>0</"
+         "confirmexit>"
+         "</sysconfig>",
+         false},
+        {"off before them", "<sysconfig><confirmexit>0</confirmexit><deffont/></sysconfig>", false},
+        {"on", "<sysconfig><confirmexit>1</confirmexit></sysconfig>", true},
+        {"ill-formed keeps the default", "<sysconfig><confirmexit>0</sysconfig>", true},
+    };
+    for (const Case& c : reads) {
+        DeleteFileW(sysconfig.c_str());
+        if (c.bytes) ASSERT_TRUE(writeBytes(sysconfig, c.bytes));
+        TavSettings s;
+        readSysconfig(sysconfig, s);
+        EXPECT_EQ(s.confirmExit, c.confirm) << c.what;
+    }
+
+    const std::string manager = "<manager><lastselected>工作</lastselected></manager>";
+    ASSERT_TRUE(writeBytes(sysconfig, "<sysconfig><deffont><fontstyle>1</fontstyle></deffont>" + manager +
+                                          "</sysconfig>"));
+    for (bool on : {false, true, false}) {
+        ASSERT_TRUE(writeConfirmExit(sysconfig, on));
+        TavSettings s;
+        readSysconfig(sysconfig, s);
+        EXPECT_EQ(s.confirmExit, on);
+        EXPECT_EQ(s.defaultFontStyle, 1);
+        const std::string bytes = readBytes(sysconfig);
+        EXPECT_NE(bytes.find(manager), std::string::npos) << bytes;
+        EXPECT_NE(bytes.find(on ? "<confirmexit>1</confirmexit>" : "<confirmexit>0</confirmexit>"),
+                  std::string::npos)
+            << bytes;
+        EXPECT_EQ(bytes.find("<confirmexit>"), bytes.rfind("<confirmexit>")) << "one element only";
+    }
+}
+
+TEST_F(SettingsFiles, ConfirmExitIntoAMissingDamagedOrLockedFile) {
+    ASSERT_TRUE(writeConfirmExit(sysconfig, false));
+    TavSettings s;
+    readSysconfig(sysconfig, s);
+    EXPECT_FALSE(s.confirmExit);
+
+    const std::string damaged = "<sysconfig><deffont>";
+    ASSERT_TRUE(writeBytes(sysconfig, damaged));
+    ASSERT_TRUE(writeConfirmExit(sysconfig, false));
+    EXPECT_EQ(readBytes(sysconfig + L".bad"), damaged);
+
+    const std::string before = readBytes(sysconfig);
+    HANDLE lock =
+        CreateFileW(sysconfig.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(writeConfirmExit(sysconfig, true));
+    CloseHandle(lock);
+    EXPECT_EQ(readBytes(sysconfig), before);
+    EXPECT_FALSE(writeConfirmExit(L"sysconfig.xml", true)) << "a relative path lands in the working folder";
+}

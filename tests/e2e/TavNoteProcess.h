@@ -21,8 +21,15 @@ inline std::wstring installedExe() {
 // TavNote.exe, without the data a development run may have left there. Returns the exe's path.
 // Unless `firstStart`, an empty data folder is made too: the program then starts as for someone
 // who has used it before (no welcome note).
-inline std::wstring installInto(const std::wstring& folder, bool firstStart = false) {
+// Unless `asksBeforeExit`, a settings file (when the test made none) says that "退出" quits without
+// its question, as for someone who ticked "不再询问" once: tests that quit from a menu are about
+// something else. The question is driven by the test of its own.
+inline std::wstring installInto(const std::wstring& folder, bool firstStart = false,
+                                bool asksBeforeExit = false) {
     if (!firstStart) CreateDirectoryW((folder + L"NoteData").c_str(), nullptr);
+    const std::wstring sysconfig = folder + L"sysconfig.xml";
+    if (!asksBeforeExit && GetFileAttributesW(sysconfig.c_str()) == INVALID_FILE_ATTRIBUTES)
+        writeBytes(sysconfig, "<sysconfig>\r\n<confirmexit>0</confirmexit>\r\n</sysconfig>\r\n");
     std::wstring source = installedExe();
     source.resize(source.rfind(L'\\'));
     CopyFileW((source + L"\\TavNote.exe").c_str(), (folder + L"TavNote.exe").c_str(), FALSE);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "PromptEditorLogic.h"
+#include "ScrollMath.h"
 #include "TavNoteBtLB.h"
 #include "TavNoteListBoxAP.h"
 #include "TavNoteListMPL.h"
@@ -74,40 +75,60 @@ public:
     // A drop-down's list opened with its arrow, the entry of that index chosen, then its text
     // clicked: adds the label of that value.
     bool pickAndAdd(ReminderLabelKind kind, int entry, const std::wstring& text) {
+        HWND list = openList(kind);
+        if (!list) return false;
+        const RECT l = rectOf(list);
+        const int rowMiddle = l.top + entry * TavNoteListBoxAP::kRowHeight + TavNoteListBoxAP::kRowHeight / 2;
+        if (rowMiddle >= l.bottom) return fail("the entry is not in the list's first rows");
+        return chooseAt(kind, list, POINT{l.left + 10, rowMiddle}, text) && addFrom(kind);
+    }
+    // Opens the drop-down's list with its arrow: the list's window once it shows.
+    HWND openList(ReminderLabelKind kind) {
         HWND dropDown = dropDownOf(kind);
-        if (!dropDown) return fail("no drop-down where the panel places it");
+        if (!dropDown) {
+            fail("no drop-down where the panel places it");
+            return nullptr;
+        }
         const RECT d = rectOf(dropDown);
-        if (!desk::click(POINT{d.right - TavNoteBtLB::kArrowWidth / 2, (d.top + d.bottom) / 2}))
-            return fail("xdotool failed");
+        if (!desk::click(POINT{d.right - TavNoteBtLB::kArrowWidth / 2, (d.top + d.bottom) / 2})) {
+            fail("xdotool failed");
+            return nullptr;
+        }
         // The list opens one pixel under its drop-down.
         HWND list = nullptr;
         waitFor(
             [&] {
                 list = findChild(addPanel_, [&](HWND w) {
                     const RECT r = rectOf(w);
-                    return IsWindowVisible(w) && desk::textOf(w).empty() && r.left == d.left &&
-                           r.top == d.bottom + 1;
+                    return GetParent(w) == addPanel_ && IsWindowVisible(w) && desk::textOf(w).empty() &&
+                           r.left == d.left && r.top == d.bottom + 1;
                 });
                 return list != nullptr;
             },
             5000);
-        if (!list) return fail("no value list under the drop-down");
-        const RECT l = rectOf(list);
-        const int rowMiddle = l.top + entry * TavNoteListBoxAP::kRowHeight + TavNoteListBoxAP::kRowHeight / 2;
-        if (rowMiddle >= l.bottom) return fail("the entry is not in the list's first rows");
+        if (!list) fail("no value list under the drop-down");
+        return list;
+    }
+    // Clicks the point of the open list and waits until the list closed with the drop-down showing
+    // `text`.
+    bool chooseAt(ReminderLabelKind kind, HWND list, POINT row, const std::wstring& text) {
         // Choosing closes the list. The drop-down may show the value already (it starts at the
         // present hour), so the closing is what tells that the choice was taken. Under Wine on a
         // loaded machine a click sent as the list appears is sometimes not delivered: one more.
-        const auto chosen = [&] { return !IsWindowVisible(list) && desk::textOf(dropDown) == text; };
         bool taken = false;
         for (int attempt = 0; attempt < 2 && !taken; ++attempt) {
-            if (!desk::click(POINT{l.left + 10, rowMiddle})) return fail("xdotool failed");
-            taken = waitFor(chosen, 5000);
+            if (!desk::click(row)) return fail("xdotool failed");
+            taken = waitForChoice(kind, list, text);
         }
-        if (!taken)
-            return fail("the list is " + std::string(IsWindowVisible(list) ? "still open" : "closed") +
-                        ", the drop-down shows " + narrow(desk::textOf(dropDown)));
-        return addFrom(kind);
+        return taken;
+    }
+    // Waits until the list closed with the drop-down showing `text`.
+    bool waitForChoice(ReminderLabelKind kind, HWND list, const std::wstring& text) {
+        HWND dropDown = dropDownOf(kind);
+        if (waitFor([&] { return !IsWindowVisible(list) && desk::textOf(dropDown) == text; }, 5000))
+            return true;
+        return fail("the list is " + std::string(IsWindowVisible(list) ? "still open" : "closed") +
+                    ", the drop-down shows " + narrow(desk::textOf(dropDown)));
     }
     // A click on the text of the drop-down: adds the label of the value it shows.
     bool addFrom(ReminderLabelKind kind) {
@@ -193,6 +214,36 @@ struct Step {
     const wchar_t* screenshot = nullptr; // a picture for people, beside the test
 };
 
+// The note's menu, its reminder submenu (on hover) and its "设置": the editor once it stands in the
+// middle of the screen, or null (with the test failed).
+HWND openEditor(const TavNoteProcess& app, const RECT& place) {
+    HWND window = nullptr;
+    [&] {
+        ASSERT_TRUE(defects::openNoteMenu(app, centreOf(place)));
+        HWND reminderItem = desk::waitForItem(app, L"设置提醒...");
+        ASSERT_NE(reminderItem, nullptr);
+        ASSERT_TRUE(unixtools::xdotool(L"mousemove " + desk::at(centreOf(rectOf(reminderItem)))));
+        ASSERT_NE(defects::waitForWindowTitled(L"设置提醒子菜单", 10000), nullptr) << "no reminder submenu";
+        // Choosing closes the submenu. While it is still open the click was not taken (a submenu
+        // that had just appeared on a loaded machine): it is chosen again.
+        for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+            if (attempt > 0 && !desk::visibleItem(app, L"设置")) break;
+            ASSERT_TRUE(desk::choose(app, L"设置"));
+            window = defects::waitForWindowTitled(L"提醒设置", attempt < 2 ? 5000 : 15000);
+        }
+        if (!window) window = defects::waitForWindowTitled(L"提醒设置", 10000);
+        ASSERT_NE(window, nullptr) << "no reminder editor";
+        // It stands in the middle of the screen once its modal run has started.
+        const auto centred = [](const RECT& r) {
+            return r.left == (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2 &&
+                   r.top == (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+        };
+        EXPECT_TRUE(waitFor([&] { return centred(rectOf(window)); }, 10000))
+            << defects::describe(rectOf(window));
+    }();
+    return window;
+}
+
 TEST(ReminderEditor, EveryClickWritesTheFileAndClosingWithoutAMinuteAsksFirst) {
     REQUIRE_TOOL(L"/usr/bin/xdotool");
     REQUIRE_TOOL(L"/usr/bin/import");
@@ -207,28 +258,8 @@ TEST(ReminderEditor, EveryClickWritesTheFileAndClosingWithoutAMinuteAsksFirst) {
     ASSERT_TRUE(app.started());
     ASSERT_NE(desk::waitForWindowAt(app, place, 20000), nullptr);
 
-    // The note menu, its reminder submenu (on hover) and its "设置".
-    ASSERT_TRUE(defects::openNoteMenu(app, centreOf(place)));
-    HWND reminderItem = desk::waitForItem(app, L"设置提醒...");
-    ASSERT_NE(reminderItem, nullptr);
-    ASSERT_TRUE(unixtools::xdotool(L"mousemove " + desk::at(centreOf(rectOf(reminderItem)))));
-    ASSERT_NE(defects::waitForWindowTitled(L"设置提醒子菜单", 10000), nullptr) << "no reminder submenu";
-    // Choosing closes the submenu. While it is still open the click was not taken (a submenu
-    // that had just appeared on a loaded machine): it is chosen again.
-    HWND window = nullptr;
-    for (int attempt = 0; attempt < 3 && !window; ++attempt) {
-        if (attempt > 0 && !desk::visibleItem(app, L"设置")) break;
-        ASSERT_TRUE(desk::choose(app, L"设置"));
-        window = defects::waitForWindowTitled(L"提醒设置", attempt < 2 ? 5000 : 15000);
-    }
-    if (!window) window = defects::waitForWindowTitled(L"提醒设置", 10000);
-    ASSERT_NE(window, nullptr) << "no reminder editor";
-    // It stands in the middle of the screen once its modal run has started.
-    const auto centred = [](const RECT& r) {
-        return r.left == (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2 &&
-               r.top == (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
-    };
-    EXPECT_TRUE(waitFor([&] { return centred(rectOf(window)); }, 10000)) << defects::describe(rectOf(window));
+    HWND window = openEditor(app, place);
+    ASSERT_NE(window, nullptr);
     Editor editor(window, prompt);
     ASSERT_TRUE(editor.found());
     EXPECT_FALSE(pathExists(prompt)) << "opening the editor wrote a reminder";
@@ -282,6 +313,97 @@ TEST(ReminderEditor, EveryClickWritesTheFileAndClosingWithoutAMinuteAsksFirst) {
     EXPECT_FALSE(waitFor([&] { return windowWithChild(app, L"TavNote", L"取消") != nullptr; }, 1500))
         << "a question although a minute label is set";
     EXPECT_EQ(readBytes(prompt), last);
+    PostMessageW(app.mainWindow(), WM_CLOSE, 0, 0);
+    app.waitForExit(10000);
+}
+
+// Minute 37 lies below the rows the minute list shows when it opens. It is reached with the wheel,
+// with the keys and with the list's bar, and added each time (its chip deleted in between): the
+// file holds exactly that minute after every way.
+TEST(ReminderEditor, AMinuteFurtherDownTheListIsReachedByWheelKeysAndBar) {
+    REQUIRE_TOOL(L"/usr/bin/xdotool");
+    REQUIRE_TOOL(L"/usr/bin/import");
+    TempFolder folder;
+    const std::wstring exe = installInto(folder.path());
+    const std::wstring unique = L"20261211080000001_01";
+    const RECT place{140, 120, 320, 300};
+    ASSERT_TRUE(defects::prepare(folder.path(), {{unique.c_str(), place, 700301}}));
+    const std::wstring prompt = folder.path() + L"NoteData\\NoteItems\\" + unique + L"\\prompt.xml";
+    TavNoteProcess app(exe, folder.path());
+    ASSERT_TRUE(app.started());
+    ASSERT_NE(desk::waitForWindowAt(app, place, 20000), nullptr);
+    HWND window = openEditor(app, place);
+    ASSERT_NE(window, nullptr);
+    Editor editor(window, prompt);
+    ASSERT_TRUE(editor.found());
+
+    constexpr int kRow = TavNoteListBoxAP::kRowHeight;
+    constexpr int kMinute = 37;
+    // The list's middle column at the row of minute 37 when the list is scrolled by `offset`.
+    const auto rowAt = [&](const RECT& l, int offset) {
+        return POINT{l.left + 10, l.top + kMinute * kRow - offset + kRow / 2};
+    };
+    struct Way {
+        const char* name;
+        std::function<bool(HWND list)> act; // leaves minute 37 chosen
+    };
+    const Way ways[] = {
+        {"wheel",
+         [&](HWND list) {
+             // Ten notches down, three rows each.
+             const RECT l = rectOf(list);
+             const int offset = 10 * 3 * kRow;
+             if (!unixtools::xdotool(L"mousemove " + desk::at(desk::centreOf(l)) +
+                                     L" sleep 0.3 click --repeat 10 --delay 60 5"))
+                 return false;
+             desk::Screen screen;
+             EXPECT_TRUE(screen.capture(desk::besideTest(L"reminder_minute_list_wheel.png")));
+             return editor.chooseAt(ReminderLabelKind::Minute, list, rowAt(l, offset), L"37分");
+         }},
+        {"keys",
+         [&](HWND list) {
+             // From the last minute up to 37, then Enter.
+             std::wstring keys = L"key End";
+             for (int i = 0; i < 59 - kMinute; ++i) keys += L" Up";
+             return unixtools::xdotool(keys + L" Return") &&
+                    editor.waitForChoice(ReminderLabelKind::Minute, list, L"37分");
+         }},
+        {"bar dragged",
+         [&](HWND list) {
+             const RECT l = rectOf(list);
+             const int track = l.bottom - l.top;
+             const int content = 60 * kRow;
+             const ScrollThumb thumb = scrollThumb(0, content, track, 0);
+             const POINT from{l.right - TavNoteListBoxAP::kBarWidth / 2, l.top + thumb.length / 2};
+             const int distance = 90;
+             const int offset = dragScrollPosition(0, distance, 0, content, track);
+             if (!desk::drag(from, POINT{from.x, from.y + distance})) return false;
+             return editor.chooseAt(ReminderLabelKind::Minute, list, rowAt(l, offset), L"37分");
+         }},
+        {"bar track clicked",
+         [&](HWND list) {
+             // Four clicks under the thumb, a track length each.
+             const RECT l = rectOf(list);
+             const POINT track{l.right - TavNoteListBoxAP::kBarWidth / 2, l.bottom - 4};
+             for (int i = 0; i < 4; ++i)
+                 if (!desk::click(track)) return false;
+             return editor.chooseAt(ReminderLabelKind::Minute, list, rowAt(l, 4 * (l.bottom - l.top)),
+                                    L"37分");
+         }},
+    };
+    const std::string with37 = kHead + "<Minute>\r\n<item value=\"37\">37分</item>\r\n</Minute>\r\n" + kTail;
+    const std::string without = kHead + kNoMinute + kTail;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        HWND list = editor.openList(ReminderLabelKind::Minute);
+        ASSERT_NE(list, nullptr) << editor.why();
+        ASSERT_TRUE(way.act(list)) << editor.why();
+        ASSERT_TRUE(editor.addFrom(ReminderLabelKind::Minute));
+        EXPECT_TRUE(waitFor([&] { return readBytes(prompt) == with37; }, 5000));
+        ASSERT_EQ(readBytes(prompt), with37);
+        ASSERT_TRUE(editor.removeChip(L"37分"));
+        ASSERT_TRUE(waitFor([&] { return readBytes(prompt) == without; }, 5000)) << readBytes(prompt);
+    }
     PostMessageW(app.mainWindow(), WM_CLOSE, 0, 0);
     app.waitForExit(10000);
 }

@@ -4,6 +4,7 @@
 #include "win_support.h"
 
 #include "ImageFiles.h"
+#include "Settings.h"
 #include "TavNMiSysSet.h"
 #include "TestPanel.h"
 #include "autorun_support.h"
@@ -44,9 +45,9 @@ protected:
         pumpMessages();
         return *page;
     }
-    // A real press and release at the middle of the check button.
-    void click() {
-        HWND button = page->checkButton()->handle();
+    // A real press and release at the middle of the check button (by default "开机启动").
+    void click(TavWnd* which = nullptr) {
+        HWND button = (which ? which : page->checkButton())->handle();
         RECT rc{};
         GetClientRect(button, &rc);
         const LPARAM middle = MAKELPARAM(rc.right / 2, rc.bottom / 2);
@@ -124,6 +125,53 @@ TEST_F(SettingsPageTest, TheMarkShowsWhatTheRegistryHolds) {
     click();
     EXPECT_FALSE(neither.autorunOn());
     EXPECT_EQ(greenInBox(), 0);
+}
+
+// "退出前询问" shows what sysconfig.xml holds (on when the key is absent) and a click writes the key
+// the other way, keeping the file's other keys; a file that cannot be read now is left alone and
+// the mark stays.
+TEST_F(SettingsPageTest, TheExitQuestionIsSwitchedInTheSettingsFile) {
+    TempFolder folder(L"tavset");
+    const std::wstring sysconfig = folder.file(L"sysconfig.xml");
+    const std::string manager = "<manager><lastselected>工作</lastselected></manager>";
+    ASSERT_TRUE(writeBytes(sysconfig, "<sysconfig>" + manager + "<confirmexit>0</confirmexit></sysconfig>"));
+    const auto open = [&] {
+        page = std::make_unique<TavNMiSysSet>();
+        page->setRegistry(scratch.registry());
+        page->setSysconfigPath(sysconfig);
+        EXPECT_TRUE(page->createChild(host.handle(), 20017, RECT{0, 0, kPageWidth, kPageHeight}));
+        pumpMessages();
+        return page.get();
+    };
+    TavNMiSysSet* settings = open();
+    EXPECT_FALSE(settings->confirmExitOn());
+    EXPECT_EQ(settings->confirmExitButton().objectId(), kConfirmExitButtonId);
+    // It stands under "开机启动", apart from it.
+    RECT autorun{}, question{};
+    GetWindowRect(settings->checkButton()->handle(), &autorun);
+    GetWindowRect(settings->confirmExitButton().handle(), &question);
+    EXPECT_GE(question.top, autorun.bottom);
+
+    for (bool expected : {true, false, true}) {
+        click(&settings->confirmExitButton());
+        EXPECT_EQ(settings->confirmExitOn(), expected);
+        TavSettings stored;
+        readSysconfig(sysconfig, stored);
+        EXPECT_EQ(stored.confirmExit, expected);
+        EXPECT_NE(readBytes(sysconfig).find(manager), std::string::npos);
+    }
+
+    const std::string before = readBytes(sysconfig);
+    HANDLE lock =
+        CreateFileW(sysconfig.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    click(&settings->confirmExitButton());
+    CloseHandle(lock);
+    EXPECT_TRUE(settings->confirmExitOn()) << "the mark left what the file holds";
+    EXPECT_EQ(readBytes(sysconfig), before);
+
+    DeleteFileW(sysconfig.c_str());
+    EXPECT_TRUE(open()->confirmExitOn()) << "no key means the question is asked";
 }
 
 // The page with the option on, saved as "settings_page.png" beside the test for a person to look at.

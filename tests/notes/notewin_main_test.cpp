@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "AppState.h"
 #include "FolderUtils.h"
+#include "Settings.h"
 #include "TavNoteItem.h"
 #include "TavNoteItemTemplate.h"
 #include "TavNoteMain.h"
@@ -239,7 +240,10 @@ TEST_F(MainWindowTest, ExitDestroysNotesAndEndsTheLoop) {
     prepareNote(L"a", 0, RECT{10, 10, 190, 190});
     TavNoteMain& main = start();
     HWND note = main.notes().at(0)->handle();
+    // The user said earlier not to be asked (the question itself is driven end to end).
+    settings().confirmExit = false;
     SendMessageW(main.handle(), kTavMsgCommand, kCmdMainExit, 0);
+    settings().confirmExit = true;
     EXPECT_FALSE(IsWindow(note));
     EXPECT_FALSE(IsWindow(main.handle()));
     EXPECT_EQ(appState().mainWindow, nullptr);

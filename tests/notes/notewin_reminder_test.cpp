@@ -2,11 +2,10 @@
 // through the bottom label, shows the reminder's picture and counts the firing down in the file;
 // a click opens the stop menu and "停止" puts the note back where its file has it and records the
 // minute; a closed note leaves the shared tables; a picture name leading outside is never shown.
-// The pointer resting on a note shows when its reminder fires next in a tooltip.
+// The pointer resting on a note shows when its reminder fires next in a hint window.
 #include "notewin_support.h"
 
-#include <commctrl.h>
-
+#include <algorithm>
 #include <cwchar>
 
 #include "AppPaths.h"
@@ -14,6 +13,7 @@
 #include "PromptFile.h"
 #include "ReminderSchedule.h"
 #include "ReminderTables.h"
+#include "ScreenCapture.h"
 #include "TavNoteItemMath.h"
 #include "XmlDocument.h"
 
@@ -121,6 +121,51 @@ TEST_F(ReminderFiringTest, FiresFromItsFileAndStopsBackToItsFile) {
     EXPECT_FALSE(FiredReminderSet::contains(L"f1"));
 }
 
+// The text of a block on a swinging note is drawn once, tilted with the note: never also upright.
+// Counted in the note's composed picture as the pixels of the block's blue text.
+TEST_F(ReminderFiringTest, ASwingingNoteDrawsItsTextOnce) {
+    TavNoteStore stored = prepareNote(L"s1", 100305, RECT{40, 50, 220, 230});
+    writeBytes(
+        promptFilePath(L"s1", L""),
+        "<TavNotePrompt>\r\n<ID>20100</ID>\r\n<Minute>\r\n<item value=\"30\">30分</item>\r\n</Minute>\r\n"
+        "<Style>\r\n<item value=\"2\">晃动</item>\r\n</Style>\r\n</TavNotePrompt>\r\n");
+    ASSERT_TRUE(notecontents::writePlainBlock(stored, 100398, RECT{20, 40, 160, 120}, L"蓝色的字 WWW MMM",
+                                              0xFF2020C0u));
+    auto note = open(L"s1");
+    const auto bluePixels = [&] {
+        const TavMemDC& b = note->backBuffer();
+        int n = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) {
+                const uint32_t p = b.at(x, y);
+                const int bl = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+                n += bl > r + 60 && bl > g + 60;
+            }
+        return n;
+    };
+    ASSERT_TRUE(note->redrawAll());
+    const int still = bluePixels();
+    ASSERT_GT(still, 30) << "no text on the note";
+
+    SendMessageW(note->handle(), kNoteMsgFireReminder, 0, 0);
+    pump();
+    ASSERT_TRUE(note->ringing());
+    // Through the tilted frames of one wobble, the most text seen at once.
+    int most = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            most = std::max(most, bluePixels());
+            return note->swingCounter() >= 6;
+        },
+        5000));
+    EXPECT_GT(most, still / 2) << "the text is gone while the note swings";
+    EXPECT_LT(most, still * 3 / 2) << "the text is drawn twice: " << most << " blue pixels, " << still
+                                   << " on the still note";
+    SendMessageW(note->handle(), kTavMsgCommand, kCmdNoteStopReminder, 0);
+    pump();
+    EXPECT_EQ(bluePixels(), still) << "the stopped note does not look as before";
+}
+
 TEST_F(ReminderFiringTest, AMissedReminderSaysSoAndAPictureLeadingOutsideIsNotShown) {
     prepareNote(L"f2", 100302, RECT{40, 50, 220, 230});
     writeBytes(app_ + L"outside.gif", readBytes(installationFolder() + L"sysres\\TavNote.png"));
@@ -146,17 +191,22 @@ TEST_F(ReminderFiringTest, AMissedReminderSaysSoAndAPictureLeadingOutsideIsNotSh
     EXPECT_FALSE(note->ringing());
 }
 
-// What the tooltip holds for the note (TTM_GETTEXT), "" without a tooltip.
-std::wstring tipText(HWND tip, HWND note) {
-    if (!tip) return L"";
-    wchar_t text[256] = {};
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof(tool);
-    tool.hwnd = note;
-    tool.uId = reinterpret_cast<UINT_PTR>(note);
-    tool.lpszText = text;
-    SendMessageW(tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
-    return text;
+// What the note's hint shows, "" while it shows nothing.
+std::wstring tipText(const TavNoteItem& note) {
+    const TavNoteHint& hint = note.reminderHintWindow();
+    return hint.shown() ? hint.text() : L"";
+}
+
+// Pixels of the hint's composed picture dark enough to be its text.
+int inkOf(const TavNoteHint& hint) {
+    const TavMemDC& b = hint.backBuffer();
+    int n = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const uint32_t p = b.at(x, y);
+            n += (p >> 24) > 200 && ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+        }
+    return n;
 }
 
 // The hint of a reminder due in every minute, seen at `t`: the minute after it.
@@ -189,7 +239,7 @@ TEST_F(ReminderFiringTest, ThePointerRestingOnANoteShowsWhenItsReminderFiresNext
     const std::wstring path = promptFilePath(L"h1", L"");
     writeBytes(path, "<TavNotePrompt>\r\n<ID>20100</ID>\r\n" + everyMinute() + "</TavNotePrompt>\r\n");
     auto note = open(L"h1");
-    ASSERT_EQ(note->reminderTip(), nullptr) << "no tooltip before the pointer rested on the note";
+    ASSERT_EQ(note->reminderTip(), nullptr) << "no hint before the pointer rested on the note";
 
     SetCursorPos(410, 390);
     SYSTEMTIME before, after;
@@ -199,11 +249,17 @@ TEST_F(ReminderFiringTest, ThePointerRestingOnANoteShowsWhenItsReminderFiresNext
     HWND tip = note->reminderTip();
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(GetWindow(tip, GW_OWNER), note->handle());
-    const std::wstring shown = tipText(tip, note->handle());
+    // A window of the program's own that shows the text at once, drawn.
+    EXPECT_NE(dynamic_cast<const TavNoteHint*>(TavWnd::findByHandle(tip)), nullptr);
+    const std::wstring shown = tipText(*note);
     EXPECT_TRUE(shown == everyMinuteHint(before) || shown == everyMinuteHint(after)) << shown.size();
-    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
-    // With the pointer on the note the tip comes up after its delay.
-    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(tip) != FALSE; }, 3000)) << "the tooltip never showed";
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_GT(inkOf(note->reminderHintWindow()), 20) << "the hint shows no text";
+    // The note with its hint, for a person to look at.
+    EXPECT_TRUE(saveScreenPng(L"reminder_hint.png"));
+    RECT box{};
+    GetWindowRect(tip, &box);
+    EXPECT_GE(box.right - box.left, int(shown.size()) * 6) << "the hint is narrower than its text";
 
     // Each rest reads the file again: a reminder that can no longer fire shows nothing.
     struct Change {
@@ -222,7 +278,7 @@ TEST_F(ReminderFiringTest, ThePointerRestingOnANoteShowsWhenItsReminderFiresNext
         GetLocalTime(&before);
         hover(note->handle(), 90, 90);
         GetLocalTime(&after);
-        const std::wstring text = tipText(tip, note->handle());
+        const std::wstring text = tipText(*note);
         if (!c.fires) {
             EXPECT_EQ(text, L"");
             EXPECT_EQ(note->reminderHint(), L"");
@@ -232,7 +288,7 @@ TEST_F(ReminderFiringTest, ThePointerRestingOnANoteShowsWhenItsReminderFiresNext
     }
     note.reset();
     pump();
-    EXPECT_FALSE(IsWindow(tip)) << "the tooltip outlived its note";
+    EXPECT_FALSE(IsWindow(tip)) << "the hint outlived its note";
 }
 
 TEST_F(ReminderFiringTest, ANoteWithoutReminderGetsNoTooltip) {

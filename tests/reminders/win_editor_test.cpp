@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "AppPaths.h"
@@ -34,6 +35,12 @@ void clickAt(HWND window, int x, int y) {
 }
 
 void clickText(HWND window) { clickAt(window, 4, 6); }
+
+std::string narrowText(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += c < 128 ? char(c) : '?';
+    return out;
+}
 
 std::vector<std::wstring> chipTexts(TavNotePrompt& editor) {
     std::vector<std::wstring> texts;
@@ -119,6 +126,116 @@ TEST_F(EditorTest, TheMinuteDropDownAddsItsTextAndAChosenValue) {
     clickText(minute->handle());
     ASSERT_TRUE(waitChips(2));
     EXPECT_EQ(chipTexts(editor), (std::vector<std::wstring>{L"5分", L"30分"}));
+}
+
+// Minute 37 lies below the rows the list shows when it opens: the wheel, the keys and the bar
+// bring it into view, then it is chosen and added.
+TEST_F(EditorTest, AMinuteBelowTheFirstRowsIsReachedByWheelKeysAndBar) {
+    TavNotePrompt& editor = open();
+    TavNoteBtLB* minute = editor.addPanel().dropDown(ReminderLabelKind::Minute);
+    ASSERT_NE(minute, nullptr);
+    TavNoteListBoxAP& list = editor.addPanel().valueList();
+    const auto sendKey = [](WPARAM key) {
+        // Keys go where the platform's focus is: the open list must hold it.
+        SendMessageW(GetFocus(), WM_KEYDOWN, key, 0);
+        pump();
+    };
+    const auto chooseRow = [&](int index) { clickAt(list.handle(), 5, list.rowTop(size_t(index)) + 3); };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"wheel",
+         [&] {
+             for (int i = 0; i < 10; ++i)
+                 SendMessageW(list.handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+             pump();
+             chooseRow(37);
+         }},
+        {"arrow keys",
+         [&] {
+             sendKey(VK_END);
+             for (int i = 0; i < 22; ++i) sendKey(VK_UP);
+             sendKey(VK_RETURN);
+         }},
+        {"digits typed",
+         [&] {
+             SendMessageW(GetFocus(), WM_CHAR, L'3', 0);
+             SendMessageW(GetFocus(), WM_CHAR, L'7', 0);
+             sendKey(VK_RETURN);
+         }},
+        {"thumb dragged",
+         [&] {
+             HWND bar = list.bar().handle();
+             const RECT thumb = list.bar().thumbRect();
+             const int x = (thumb.left + thumb.right) / 2, y = (thumb.top + thumb.bottom) / 2;
+             SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+             for (int step = 1; step <= 4; ++step) {
+                 SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + 90 * step / 4));
+                 pump();
+             }
+             SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(x, y + 90));
+             pump();
+             chooseRow(37);
+         }},
+        {"track clicked",
+         [&] {
+             RECT rc{};
+             GetClientRect(list.bar().handle(), &rc);
+             for (int i = 0; i < 4; ++i) clickAt(list.bar().handle(), rc.right / 2, rc.bottom - 4);
+             chooseRow(37);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(path_.c_str());
+        RECT rc{};
+        GetClientRect(minute->handle(), &rc);
+        clickAt(minute->handle(), rc.right - 4, 6);
+        ASSERT_TRUE(waitFor([&] { return IsWindowVisible(list.handle()) != FALSE; }, 3000));
+        ASSERT_EQ(list.offset(), 0);
+        ASSERT_GE(list.rowTop(37), 164) << "37 is visible without scrolling";
+        c.act();
+        // Whatever scrolled the list, its bar shows the same place.
+        ASSERT_TRUE(waitFor([&] { return minute->label() == L"37分"; }, 3000)) << narrowText(minute->label());
+        EXPECT_EQ(list.bar().position(), list.offset());
+        EXPECT_FALSE(IsWindowVisible(list.handle()));
+        clickText(minute->handle());
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const ReminderLabelSet labels = readPromptLabels(path_);
+                const auto& minutes = labels.of(ReminderLabelKind::Minute);
+                return minutes.size() == 1 && minutes[0].value == 37 && minutes[0].text == L"37分";
+            },
+            3000));
+        // The next case starts from another value.
+        minute->setText(L"30分");
+    }
+}
+
+// An open list closes when the user turns to another control, and with Escape.
+TEST_F(EditorTest, TheValueListClosesWhenTheFocusLeavesOrOnEscape) {
+    TavNotePrompt& editor = open();
+    TavNoteBtLB* minute = editor.addPanel().dropDown(ReminderLabelKind::Minute);
+    TavNoteBtLB* hour = editor.addPanel().dropDown(ReminderLabelKind::Hour);
+    TavNoteListBoxAP& list = editor.addPanel().valueList();
+    RECT rc{};
+    GetClientRect(minute->handle(), &rc);
+    clickAt(minute->handle(), rc.right - 4, 6);
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(list.handle()) != FALSE; }, 3000));
+    SendMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+    pump();
+    EXPECT_FALSE(IsWindowVisible(list.handle()));
+
+    clickAt(minute->handle(), rc.right - 4, 6);
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(list.handle()) != FALSE; }, 3000));
+    // The bar is part of the list: pressing it keeps the list open.
+    clickAt(list.bar().handle(), 3, 3);
+    EXPECT_TRUE(IsWindowVisible(list.handle()));
+    clickText(hour->handle());
+    EXPECT_FALSE(IsWindowVisible(list.handle()));
+    EXPECT_EQ(minute->label(), L"30分");
 }
 
 TEST_F(EditorTest, TheYearListOffersAHundredYearsFromThisOne) {

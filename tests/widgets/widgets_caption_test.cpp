@@ -48,6 +48,12 @@ public:
     }
 };
 
+std::wstring windowText(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
 uint32_t middlePixel(const TavNoteCaption& c) {
     const TavMemDC& bg = c.background();
     return bg ? bg.at(bg.width() / 2, bg.height() * 2 / 3) : 0;
@@ -191,6 +197,47 @@ TEST_F(CaptionTest, ChoosingAPictureGoesThroughTheFileDialog) {
     caption.chooseBackgroundImage();
     EXPECT_EQ(caption.backgroundImage(), L"背景.png");
     EXPECT_EQ(middlePixel(caption), kBlue);
+}
+
+// A right-click on the caption bar opens a menu whose "设置背景..." asks for a picture and copies it
+// into the window's "CapNote\<id>\" folder; a right-click below the bar opens nothing.
+TEST_F(CaptionTest, TheCaptionBarsMenuSetsTheBackground) {
+    AnsweringCaption caption(L"模板编辑", 300, 200);
+    ASSERT_TRUE(caption.createModeless(nullptr));
+    const std::wstring picture = writePicture(folder + L"m\\", L"菜单背景.png", kBlue);
+    int asked = 0;
+    TavDialogSeam seam;
+    seam.open = [&](HWND, const wchar_t*) {
+        ++asked;
+        return TavFileChoice{picture, L"菜单背景.png"};
+    };
+    setDialogSeam(seam);
+    const auto rightClick = [&](int x, int y) {
+        SendMessageW(caption.handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+        SendMessageW(caption.handle(), WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+        pump();
+    };
+    const auto menuItem = [] {
+        TavWnd* item = TavWnd::findById(kCmdCaptionBackground);
+        return item && item->handle() && IsWindowVisible(item->handle()) ? item : nullptr;
+    };
+
+    const int barY = caption.borderWidth() + caption.captionHeight() / 2;
+    rightClick(60, caption.borderWidth() + caption.captionHeight() + 40);
+    EXPECT_EQ(menuItem(), nullptr) << "a menu below the caption bar";
+
+    rightClick(60, barY);
+    TavWnd* item = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (item = menuItem()) != nullptr; }, 3000)) << "no caption menu";
+    EXPECT_EQ(windowText(item->handle()), L"设置背景...");
+    clickWindow(item->handle());
+    ASSERT_TRUE(waitFor([&] { return !caption.backgroundImage().empty(); }, 3000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(caption.backgroundImage(), L"菜单背景.png");
+    EXPECT_EQ(readAll(capNoteFolder(caption.objectId()) + L"菜单背景.png"), readAll(picture));
+    EXPECT_EQ(middlePixel(caption), kBlue);
+    EXPECT_TRUE(waitFor([&] { return menuItem() == nullptr; }, 3000)) << "the menu stayed open";
+    DestroyWindow(caption.handle());
 }
 
 // The default overwrite question is the type 12 box over the window; No abandons the change.

@@ -108,6 +108,70 @@ TEST(MessageBoxRun, EachButtonReturnsItsAnswer) {
     }
 }
 
+// A box with a check box: clicks turn the mark over, and after the run the caller reads both the
+// answer and the mark. The box stands left of the buttons on their row.
+TEST(MessageBoxRun, ACheckBoxTogglesAndItsMarkIsReadAfterTheAnswer) {
+    struct Case {
+        int clicks; // on the check box before the answer
+        int answer; // control id
+        INT_PTR expected;
+        bool checked;
+        const wchar_t* screenshot;
+    };
+    const Case cases[] = {
+        {0, kNoteOkId, 1, false, nullptr},   {1, kNoteOkId, 1, true, L"msgbox_checkbox.png"},
+        {2, kNoteOkId, 1, false, nullptr},   {1, kNoteCancelId, 2, true, nullptr},
+        {1, kNoteCloseId, 2, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clicks << " clicks, answer " << c.answer);
+        TavNoteMessageBox box(kBoxOk | kBoxCancel, L"退出 TavNote？所有便签将关闭。", L"TavNote");
+        box.setIcon(L"TavNote.png");
+        box.setCheckBox(L"不再询问");
+        int clicked = 0;
+        std::vector<bool> marks;
+        RECT check{}, ok{}, window{};
+        bool saved = c.screenshot == nullptr;
+        ModalDriver driver({
+            [&] {
+                if (!box.handle() || !IsWindowVisible(box.handle()) || !box.checkBox().handle()) return false;
+                check = windowRect(box.checkBox().handle());
+                ok = windowRect(box.button(kNoteOkId)->handle());
+                window = windowRect(box.handle());
+                return true;
+            },
+            [&] {
+                if (clicked == c.clicks) return true;
+                // Each click is waited for: the mark must have turned over before the next one.
+                if (int(marks.size()) == clicked) {
+                    clickWindow(box.checkBox().handle());
+                    marks.push_back(!box.checked());
+                    return false;
+                }
+                if (box.checked() != marks.back()) return false;
+                ++clicked;
+                return false;
+            },
+            [&] {
+                if (c.screenshot) saved = saveScreenshot(box, c.screenshot);
+                clickWindow(c.answer == kNoteCloseId ? box.closeButton().handle()
+                                                     : box.button(c.answer)->handle());
+                return true;
+            },
+        });
+        EXPECT_EQ(box.runModal(nullptr), c.expected);
+        EXPECT_FALSE(driver.abandoned());
+        EXPECT_EQ(box.checked(), c.checked);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(box.checkBox().objectId(), kMessageBoxCheckId);
+        EXPECT_LT(check.right, ok.left) << "the check box runs into the buttons";
+        EXPECT_LT(check.top, ok.bottom);
+        EXPECT_GT(check.bottom, ok.top);
+        EXPECT_GT(check.left, window.left);
+        EXPECT_GE(check.right - check.left, TavNoteCheckBt::kBoxSide + TavNoteCheckBt::kTextGap + 20);
+    }
+}
+
 TEST(MessageBoxRun, EnterAnswersWithTheLeftmostButtonAndEscapeCancels) {
     struct Case {
         int type;
