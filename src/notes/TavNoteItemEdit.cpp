@@ -1,15 +1,15 @@
 // The plain text block of a note and its context menu.
 #include "TavNoteItemEdit.h"
 
+#include "FileDialogs.h"
 #include "FileSystem.h"
 #include "FolderUtils.h"
 #include "Messages.h"
 #include "NoteDocument.h"
 #include "NoteFormat.h"
+#include "RtfFontSizes.h"
 #include "Settings.h"
 #include "XmlDocument.h"
-
-#include <commdlg.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -81,40 +81,32 @@ uint32_t fromColorRef(COLORREF c) {
     return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | uint32_t(GetBValue(c));
 }
 
+// The font dialog speaks whole points; a block's size keeps its own unit where it is points.
 bool systemFontDialog(HWND owner, TavEditFont& font, uint32_t& argb) {
-    LOGFONTW lf{};
-    lf.lfHeight = -LONG(std::lround(TavEdit::pixelSize(font)));
-    lf.lfWeight = (font.style & FontStyleBold) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = (font.style & FontStyleItalic) ? TRUE : FALSE;
-    lf.lfUnderline = (font.style & FontStyleUnderline) ? TRUE : FALSE;
-    lf.lfStrikeOut = (font.style & FontStyleStrikeout) ? TRUE : FALSE;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    wcsncpy(lf.lfFaceName, font.family.c_str(), LF_FACESIZE - 1);
-    CHOOSEFONTW cf{};
-    cf.lStructSize = sizeof(cf);
-    cf.hwndOwner = owner;
-    cf.lpLogFont = &lf;
-    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
-    cf.rgbColors = toColorRef(argb);
-    if (!ChooseFontW(&cf)) return false;
-    font.family = lf.lfFaceName;
-    font.size = float(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight);
-    font.unit = UnitPixel;
-    font.style = (lf.lfWeight >= FW_SEMIBOLD ? FontStyleBold : 0) | (lf.lfItalic ? FontStyleItalic : 0) |
-                 (lf.lfUnderline ? FontStyleUnderline : 0) | (lf.lfStrikeOut ? FontStyleStrikeout : 0);
-    argb = (argb & 0xFF000000u) | fromColorRef(cf.rgbColors);
+    TavFontDialogValues values;
+    values.face = font.family;
+    values.points = font.unit == UnitPoint
+                        ? std::max(1, int(std::lround(font.size)))
+                        : pixelsToPoints(std::max(1, int(TavEdit::pixelSize(font))), font.family);
+    values.style = font.style;
+    values.color = toColorRef(argb);
+    if (!fontDialog(owner, values, settings().defaultFontFace)) return false;
+    font.family = values.face;
+    if (font.unit == UnitPoint) {
+        font.size = float(values.points);
+    } else {
+        font.size = float(pointsToPixels(values.points, values.face));
+        font.unit = UnitPixel;
+    }
+    font.style = values.style & 0xF;
+    argb = (argb & 0xFF000000u) | fromColorRef(values.color);
     return true;
 }
 
 bool systemColorDialog(HWND owner, uint32_t& argb, std::array<COLORREF, 16>& custom) {
-    CHOOSECOLORW cc{};
-    cc.lStructSize = sizeof(cc);
-    cc.hwndOwner = owner;
-    cc.rgbResult = toColorRef(argb);
-    cc.lpCustColors = custom.data();
-    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColorW(&cc)) return false;
-    argb = (argb & 0xFF000000u) | fromColorRef(cc.rgbResult);
+    COLORREF color = toColorRef(argb);
+    if (!colorDialog(owner, color, custom)) return false;
+    argb = (argb & 0xFF000000u) | fromColorRef(color);
     return true;
 }
 
@@ -427,15 +419,19 @@ void TavNoteItemEdit::applyFont(const TavEditFont& font) {
 }
 
 void TavNoteItemEdit::chooseFontCommand() {
+    const size_t anchor = this->anchor(), caret = this->caret();
     TavEditFont chosen = font();
     uint32_t argb = color();
+    dialogOpen_ = true;
     const bool ok = dialogs_.chooseFont ? dialogs_.chooseFont(*this, chosen, argb)
                                         : systemFontDialog(handle(), chosen, argb);
+    dialogOpen_ = false;
     if (!ok) return;
     if (!isUsableFace(chosen.family)) chosen.family = font().family;
     const float pixels = pixelSize(chosen);
     if (!isFontUnit(chosen.unit) || !(pixels >= kMinFontPixels && pixels <= kMaxFontPixels)) return;
     applyFont(chosen);
+    keepSelection(anchor, caret);
     // The font dialog offers a colour too: a changed one is taken as "颜色" would.
     if ((argb & 0x00FFFFFFu) != (color() & 0x00FFFFFFu))
         applyColor((color() & 0xFF000000u) | (argb & 0x00FFFFFFu));
@@ -444,8 +440,10 @@ void TavNoteItemEdit::chooseFontCommand() {
 void TavNoteItemEdit::chooseColorCommand() {
     uint32_t argb = color();
     std::array<COLORREF, 16>& custom = settings().customColors;
+    dialogOpen_ = true;
     const bool ok = dialogs_.chooseColor ? dialogs_.chooseColor(*this, argb, custom)
                                          : systemColorDialog(handle(), argb, custom);
+    dialogOpen_ = false;
     // Custom colours defined in the dialog are kept even when it was cancelled.
     saveCustomColors();
     if (ok) applyColor((color() & 0xFF000000u) | (argb & 0x00FFFFFFu));
@@ -467,9 +465,9 @@ bool TavNoteItemEdit::isOwnMenu(TavWnd* window) const {
 }
 
 void TavNoteItemEdit::onFocusLost(TavWnd* newFocus) {
-    // The block's own menu (or its scroll bars) keeps the block in edit mode: only the caret
-    // stops blinking.
-    if (isOwnMenu(newFocus) || (newFocus && newFocus->isDescendantOf(this))) {
+    // The block's own menu, its scroll bars and its own dialogs keep the block in edit mode: only
+    // the caret stops blinking.
+    if (dialogOpen_ || isOwnMenu(newFocus) || (newFocus && newFocus->isDescendantOf(this))) {
         if (caretWindow()) caretWindow()->hideCaret();
         return;
     }
@@ -491,7 +489,18 @@ LRESULT TavNoteItemEdit::onCommand(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message != kTavMsgCommand) return TavEdit::onCommand(message, wParam, lParam);
-    switch (int(wParam)) {
+    if (int(wParam) == kCmdBlockDelete) {
+        deleteAllText();
+        return 0;
+    }
+    runMenuCommand(int(wParam));
+    // The menu took the focus: the block goes on being edited.
+    if (handle() && IsWindowVisible(handle()) && focusedWindow() != this) takeFocus();
+    return 0;
+}
+
+void TavNoteItemEdit::runMenuCommand(int command) {
+    switch (command) {
     case kCmdBlockCut:
         SendMessageW(handle(), WM_CUT, 0, 0);
         break;
@@ -500,9 +509,6 @@ LRESULT TavNoteItemEdit::onCommand(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case kCmdBlockPaste:
         SendMessageW(handle(), WM_PASTE, 0, 0);
-        break;
-    case kCmdBlockDelete:
-        deleteAllText();
         break;
     case kCmdBlockFont:
         chooseFontCommand();
@@ -513,7 +519,11 @@ LRESULT TavNoteItemEdit::onCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return 0;
+}
+
+void TavNoteItemEdit::keepSelection(size_t anchor, size_t caret) {
+    const size_t end = text().size();
+    setSelection(std::min(anchor, end), std::min(caret, end));
 }
 
 LRESULT TavNoteItemEdit::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -45,6 +45,7 @@ public:
     bool createInNote(HWND note, int id, const RECT& rect) override;
     void eraseStoredData() override;
     void activateAt(int x, int y) override;
+    bool isEditing() const override { return focusedWindow() == this; }
 
     // --- overridden operations ---
     std::wstring GetFilePath() override;
@@ -98,6 +99,9 @@ private:
     void postToNote(UINT message, WPARAM wParam);
     void chooseFontCommand();
     void chooseColorCommand();
+    void runMenuCommand(int command);
+    // The selection the menu opened on, clamped to the text (a new font lays the text out anew).
+    void keepSelection(size_t anchor, size_t caret);
     void deleteAllText();
     void layoutBars();
     void applyColorParts();
@@ -111,6 +115,7 @@ private:
     Dialogs dialogs_;
     RECT measured_{};
     bool loading_ = false;
-    bool showV_ = false; // the vertical bar is shown (the block reached the note's bottom)
-    bool showH_ = false; // the horizontal bar is shown (the block reached the note's right)
+    bool dialogOpen_ = false; // a dialog of its own runs: its focus is no leave
+    bool showV_ = false;      // the vertical bar is shown (the block reached the note's bottom)
+    bool showH_ = false;      // the horizontal bar is shown (the block reached the note's right)
 };

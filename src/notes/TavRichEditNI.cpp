@@ -1,6 +1,5 @@
 #include "TavRichEditNI.h"
 
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -9,12 +8,14 @@
 
 #include "AppPaths.h"
 #include "DrawToolkit.h"
+#include "FileDialogs.h"
 #include "FileSystem.h"
 #include "FolderUtils.h"
 #include "ImageFiles.h"
 #include "NoteDocument.h"
 #include "NoteFormat.h"
 #include "NoteStore.h"
+#include "RtfFontSizes.h"
 #include "Settings.h"
 #include "TavNoteMessageBox.h"
 #include "TavRichEditNIMenu.h"
@@ -221,7 +222,9 @@ void TavRichEditNI::loadStored(const Stored& stored) {
     savedHeights_.clear();
     for (int i = 0; i < doc().rowCount(); ++i) savedHeights_.push_back(doc().row(i)->lineSpacing());
     applyRowStates(stored.rowStates);
+    // Loading left the caret and the view at the end of the text; a block opens at its start.
     doc().setSelection(TavTextPos{}, TavTextPos{});
+    doc().setScroll(0, 0);
     loading_ = false;
     autoSize();
 }
@@ -351,6 +354,11 @@ void TavRichEditNI::takeFocus() {
 
 bool TavRichEditNI::loseFocus(TavWnd* newFocus) {
     if (destroying_) return TavRichEdit::loseFocus(newFocus);
+    if (dialogOpen_) {
+        // The block's own dialog: edit mode and the selection wait for its answer.
+        if (caretWindow()) caretWindow()->hideCaret();
+        return TavRichEdit::loseFocus(newFocus);
+    }
     // The block's own scroll bars take no focus from it.
     if (newFocus && (newFocus == &hbar_ || newFocus == &vbar_)) return false;
     if (!TavRichEdit::loseFocus(newFocus)) return false;
@@ -467,11 +475,9 @@ void TavRichEditNI::runCommand(int command) {
         deleteAfterConfirmation();
         return;
     case kCmdBlockFont:
-        applyFont();
-        break;
     case kCmdBlockColor:
-        applyColor();
-        break;
+        chooseFormat(command);
+        return;
     case kCmdIconNone:
         setCaretRowIcon(std::wstring());
         break;
@@ -491,6 +497,7 @@ void TavRichEditNI::onMenuClosed(int command) {
     // A scroll bar's lost focus is no leave; a menu closed by a click elsewhere is. A bar whose
     // window is not made yet has no id: 0 is a menu closed without a command.
     if (command != 0 && (command == vbar_.objectIdIfAny() || command == hbar_.objectIdIfAny())) return;
+    if (dialogOpen_) return;
     if (!editing_ || focusedWindow() == this) return;
     TavWnd* focused = focusedWindow();
     if (focused) {
@@ -521,63 +528,103 @@ void TavRichEditNI::deleteAfterConfirmation() {
     leave();
 }
 
-void TavRichEditNI::applyFont() {
-    std::wstring face = doc().fontFamily();
-    float size = doc().fontSize();
-    int style = doc().fontStyle();
-    bool chosen = false;
-    if (dialogs_.chooseFont) {
-        chosen = dialogs_.chooseFont(*this, face, size, style);
-    } else {
-        LOGFONTW lf{};
-        lf.lfHeight = -LONG(std::lround(size));
-        lf.lfWeight = (style & 1) ? FW_BOLD : FW_NORMAL;
-        lf.lfItalic = (style & 2) ? TRUE : FALSE;
-        lf.lfUnderline = (style & 4) ? TRUE : FALSE;
-        lf.lfStrikeOut = (style & 8) ? TRUE : FALSE;
-        lf.lfCharSet = DEFAULT_CHARSET;
-        lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
-        CHOOSEFONTW cf{};
-        cf.lStructSize = sizeof cf;
-        cf.hwndOwner = handle();
-        cf.lpLogFont = &lf;
-        cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
-        if (ChooseFontW(&cf)) {
-            chosen = true;
-            face = lf.lfFaceName;
-            size = float(std::abs(lf.lfHeight));
-            style = (lf.lfWeight >= 700 ? 1 : 0) | (lf.lfItalic ? 2 : 0) | (lf.lfUnderline ? 4 : 0) |
-                    (lf.lfStrikeOut ? 8 : 0);
-        }
+struct TavRichEditNI::Format {
+    std::wstring face;
+    float size; // pixels
+    int style;
+    uint32_t color; // ARGB
+};
+
+TavRichEditNI::Format TavRichEditNI::dialogFormat() const {
+    Format format{doc().fontFamily(), doc().fontSize(), doc().fontStyle(), doc().currentColor()};
+    if (!doc().hasSelection()) return format;
+    // A selection made by dragging leaves the format for typing where the press was: the dialogs
+    // show the selected text's own.
+    for (TavGlyph* g : doc().glyphsBetween(doc().selectionStart(), doc().selectionEnd())) {
+        if (!g->font()) continue;
+        const TavFontInfo info = fontInfo(g->font());
+        format = Format{info.family, info.size, info.style, g->color()};
+        break;
     }
-    if (!chosen || face.empty() || !(size > 0)) return;
-    setFont(face, std::clamp(size, 1.0f, 500.0f), style & 15);
+    return format;
 }
 
-void TavRichEditNI::applyColor() {
-    const uint32_t current = doc().currentColor();
-    COLORREF color = RGB((current >> 16) & 0xFF, (current >> 8) & 0xFF, current & 0xFF);
+bool TavRichEditNI::chooseFont(Format& format) {
+    if (dialogs_.chooseFont) return dialogs_.chooseFont(*this, format.face, format.size, format.style);
+    // The editor's sizes are pixels, the dialog's points: the same conversions as the RTF files,
+    // so that a size opened and confirmed unchanged comes back as it was.
+    TavFontDialogValues values;
+    values.face = format.face;
+    values.points = pixelsToPoints(std::max(1, int(format.size)), format.face);
+    values.style = format.style;
+    values.color = RGB((format.color >> 16) & 0xFF, (format.color >> 8) & 0xFF, format.color & 0xFF);
+    if (!fontDialog(handle(), values, settings().defaultFontFace)) return false;
+    format.face = values.face;
+    format.size = float(pointsToPixels(values.points, values.face));
+    format.style = values.style;
+    format.color = (format.color & 0xFF000000u) | (uint32_t(GetRValue(values.color)) << 16) |
+                   (uint32_t(GetGValue(values.color)) << 8) | GetBValue(values.color);
+    return true;
+}
+
+bool TavRichEditNI::chooseColor(Format& format) {
+    COLORREF color = RGB((format.color >> 16) & 0xFF, (format.color >> 8) & 0xFF, format.color & 0xFF);
     bool chosen = false;
     if (dialogs_.chooseColor) {
         chosen = dialogs_.chooseColor(*this, color);
     } else {
-        CHOOSECOLORW cc{};
-        cc.lStructSize = sizeof cc;
-        cc.hwndOwner = handle();
-        cc.rgbResult = color;
-        cc.lpCustColors = settings().customColors.data();
-        cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-        chosen = ChooseColorW(&cc) != 0;
-        if (chosen) color = cc.rgbResult;
+        chosen = colorDialog(handle(), color, settings().customColors);
+        // Custom colours defined in the dialog are kept even when it was cancelled.
         saveCustomColors();
     }
-    if (!chosen) return;
-    const uint32_t argb = (current & 0xFF000000u) | (uint32_t(GetRValue(color)) << 16) |
-                          (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+    if (chosen)
+        format.color = (format.color & 0xFF000000u) | (uint32_t(GetRValue(color)) << 16) |
+                       (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+    return chosen;
+}
+
+void TavRichEditNI::applyFont(const Format& format) {
+    if (format.face.empty() || !(format.size > 0)) return;
+    setFont(format.face, std::clamp(format.size, 1.0f, 500.0f), format.style & 15);
+}
+
+void TavRichEditNI::applyColor(uint32_t argb) {
+    // The alpha stays the editor's: the dialogs choose red, green and blue only.
+    argb = (doc().currentColor() & 0xFF000000u) | (argb & 0x00FFFFFFu);
     setColor(argb);
     vbar_.setColor(argb);
     hbar_.setColor(argb);
+    // The note's current colour for its frame, new blocks and notes made from it.
     postToNote(kNoteMsgColorChanged, WPARAM(argb), 0);
+}
+
+void TavRichEditNI::chooseFormat(int command) {
+    const TavTextPos anchor = doc().anchor(), caret = doc().caret();
+    const Format before = dialogFormat();
+    Format chosen = before;
+    bool ok = false;
+    {
+        // The dialog takes the activation; the menu's closing arrives while it runs.
+        dialogOpen_ = true;
+        ok = command == kCmdBlockFont ? chooseFont(chosen) : chooseColor(chosen);
+        dialogOpen_ = false;
+    }
+    if (!handle() || destroying_) return;
+    doc().setSelection(doc().clampPos(anchor), doc().clampPos(caret));
+    editing_ = true;
+    if (ok && command == kCmdBlockFont) {
+        applyFont(chosen);
+        // The font dialog offers a colour too: a changed one is taken as "颜色" would.
+        if ((chosen.color & 0x00FFFFFFu) != (before.color & 0x00FFFFFFu)) applyColor(chosen.color);
+    } else if (ok) {
+        applyColor(chosen.color);
+    }
+    autoSize();
+    takeFocus();
+    repaintNow();
+    if (!ok) return;
+    SaveGeometry();
+    if (SaveBody()) postToNote(kNoteMsgContentChanged, 0, 0);
 }
 
 void TavRichEditNI::openIconFolder() {

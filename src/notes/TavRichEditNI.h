@@ -46,6 +46,7 @@ public:
     bool createInNote(HWND note, int id, const RECT& rect) override;
     void eraseStoredData() override;
     void activateAt(int x, int y) override;
+    bool isEditing() const override { return editing_; }
 
     // Window operations.
     std::wstring GetFilePath() override;
@@ -102,8 +103,16 @@ private:
     bool createScrollBars();
     void onScrolled(int barId);
     void onMenuClosed(int command);
-    void applyFont();
-    void applyColor();
+    // "字体" and "颜色": the dialog opens on the selection's format (else the format for typing);
+    // what is chosen goes to the selection kept across the dialog (else to the text typed next),
+    // the block stays in edit mode and is saved.
+    void chooseFormat(int command);
+    struct Format;
+    Format dialogFormat() const;
+    bool chooseFont(Format& format);
+    bool chooseColor(Format& format);
+    void applyFont(const Format& format);
+    void applyColor(uint32_t argb);
     void openIconFolder();
     void deleteAfterConfirmation();
     void postToNote(UINT message, WPARAM wParam, LPARAM lParam);
@@ -124,6 +133,8 @@ private:
     std::map<std::wstring, TavMemDC> iconCache_;
     Dialogs dialogs_;
     bool destroying_ = false;
+    // A dialog of the block's own runs: the focus it takes and the menu's closing are no leave.
+    bool dialogOpen_ = false;
     bool loading_ = false;
     bool sizing_ = false;
     bool editing_ = false;

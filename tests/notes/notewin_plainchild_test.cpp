@@ -1,9 +1,12 @@
 // The plain text block of a note with real windows: its file written and read back, opacity and
-// colour changes, the request to remove it when left empty, and damaged files.
+// colour changes, the request to remove it when left empty, damaged files, and the font and colour
+// dialogs from its menu.
 #include "notewin_support.h"
 
 #include "AppPaths.h"
 #include "FileSystem.h"
+#include "ModalDialogStandIn.h"
+#include "TavNoteMenu.h"
 #include "Settings.h"
 #include "TavNoteItemEdit.h"
 #include "TestPanel.h"
@@ -291,4 +294,94 @@ TEST_F(PlainBlockTest, ErasingRemovesOnlyItsOwnFileInsideTheNoteFolder) {
     std::string content;
     in >> content;
     EXPECT_EQ(content, "canary");
+}
+
+// "字体" and "颜色" change the whole block, open on its own font and colour, and leave it edited
+// with its selection.
+TEST_F(PlainBlockTest, FontAndColourFromItsMenuChangeTheWholeBlockOpenOnItsValuesAndKeepItEdited) {
+    auto block = open(0);
+    const int id = block->objectId();
+    block->setText(L"plain words");
+    block->applyFont(TavEditFont{L"DejaVu Sans", 16.0f, 0, Gdiplus::UnitPixel});
+    block->applyColor(0xC01030D0u);
+    block->takeFocus();
+    block->setSelection(0, 5);
+
+    TavFontDialogValues fontOpened;
+    COLORREF colorOpened = 0xFFFFFFFFu;
+    TavDialogSeam seam;
+    seam.font = [&](HWND owner, TavFontDialogValues& values) {
+        fontOpened = values;
+        runLikeAModalDialog(owner);
+        values.style = 1;
+        values.points = 16;
+        return true;
+    };
+    seam.color = [&](HWND owner, COLORREF& color, std::array<COLORREF, 16>&) {
+        colorOpened = color;
+        runLikeAModalDialog(owner);
+        color = RGB(255, 0, 0);
+        return true;
+    };
+    DialogSeamScope answers(seam);
+    note_->received.clear();
+    for (int command : {kCmdBlockFont, kCmdBlockColor}) {
+        auto* menu = new TavNoteItemEditMenu(int(block->color() >> 24));
+        ASSERT_TRUE(menu->showAt(block->handle(), 300, 300));
+        pump();
+        menu->runCommand(command, 0);
+        pump();
+        EXPECT_EQ(TavWnd::focusedWindow(), block.get()) << command;
+        EXPECT_NE(block->caretWindow(), nullptr) << command;
+        EXPECT_EQ(block->anchor(), 0u) << command;
+        EXPECT_EQ(block->caret(), 5u) << command;
+    }
+    // Opened on the block's own values: 16 pixels are 12 points.
+    EXPECT_EQ(fontOpened.face, L"DejaVu Sans");
+    EXPECT_EQ(fontOpened.points, 12);
+    EXPECT_EQ(fontOpened.style, 0);
+    EXPECT_EQ(colorOpened, RGB(0x10, 0x30, 0xD0));
+    // The whole block took them, and its file says so.
+    EXPECT_EQ(block->font().style, 1);
+    EXPECT_EQ(block->font().family, L"DejaVu Sans");
+    EXPECT_NEAR(TavEdit::pixelSize(block->font()), 21.0f, 1.0f);
+    EXPECT_EQ(block->color(), 0xC0FF0000u);
+    EXPECT_EQ(element(id, L"fontstyle"), L"1");
+    EXPECT_EQ(element(id, L"color"), std::to_wstring(int(0xC0FF0000u)));
+    EXPECT_EQ(note_->count(kNoteMsgPlainTextEmpty), 0u);
+    EXPECT_TRUE(note_->got(kNoteMsgColorChanged, WPARAM(0xC0FF0000u)));
+    // Typing goes on in the block: it replaces the selection.
+    SendMessageW(block->handle(), WM_CHAR, L'X', 1);
+    EXPECT_EQ(block->text(), L"X words");
+}
+
+// A size in points opens the dialog at that size; nothing changed, nothing changes.
+TEST_F(PlainBlockTest, TheSizeTheFontDialogOpensOnComesBackUnchanged) {
+    struct Case {
+        const char* name;
+        TavEditFont font;
+        int points;
+        const wchar_t* storedSize;
+    };
+    const Case cases[] = {
+        {"ten points", TavEditFont{L"DejaVu Sans", 10.0f, 0, Gdiplus::UnitPoint}, 10, L"10.0"},
+        {"sixteen pixels", TavEditFont{L"DejaVu Sans", 16.0f, 0, Gdiplus::UnitPixel}, 12, L"16.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto block = open(0);
+        const int id = block->objectId();
+        block->setText(L"size");
+        block->applyFont(c.font);
+        TavFontDialogValues opened;
+        DialogSeamScope answers(TavDialogSeam{{}, {}, {}, [&](HWND, TavFontDialogValues& values) {
+                                                  opened = values;
+                                                  return true;
+                                              }});
+        SendMessageW(block->handle(), kTavMsgCommand, kCmdBlockFont, 0);
+        EXPECT_EQ(opened.points, c.points);
+        EXPECT_EQ(block->font(), c.font);
+        EXPECT_EQ(element(id, L"fontemsize"), c.storedSize);
+        block->eraseStoredData();
+    }
 }

@@ -1,11 +1,16 @@
 // A note's rich text block in real windows: leaving it (kept and saved, or reported empty), row
 // icons that follow row removal and widen the margin, Shift+Enter, its files read back, hostile
-// files, and a color or font change undone in one step.
+// files, a color or font change undone in one step, the font and colour dialogs from its menu, and
+// a stored block opening at the start of its text.
 #include "notewin_support.h"
 
 #include "AppPaths.h"
+#include "FileDialogs.h"
 #include "FileSystem.h"
 #include "ImageFiles.h"
+#include "ModalDialogStandIn.h"
+#include "NoteContents.h"
+#include "RtfRuns.h"
 #include "TavRichEditNI.h"
 #include "TavRichEditNIMenu.h"
 #include "TestPanel.h"
@@ -582,6 +587,227 @@ TEST_F(RichChildTest, AColorOrFontChosenForASelectionIsUndoneByOneControlZ) {
         EXPECT_EQ(block->doc().text(), L"abc def");
         block->eraseStoredData();
     }
+}
+
+// --- the font and colour dialogs from the block's menu ---
+
+bool isBold(const TavGlyph* g) { return (fontInfo(g->font()).style & 1) != 0; }
+
+TEST_F(RichChildTest, FontAndColorFromItsMenuFormatExactlyTheSelectionKeptAcrossTheDialogAndSaveIt) {
+    struct Case {
+        const char* name;
+        int command;
+    };
+    const Case cases[] = {{"font", kCmdBlockFont}, {"color", kCmdBlockColor}};
+    const std::wstring text = L"aaa BBB CCC ddd";
+    const TavTextPos from{0, 4}, to{0, 11}; // "BBB CCC"
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        note_.received.clear();
+        auto block = open(0);
+        block->activateAt(0, 0);
+        block->doc().setCurrentColor(0xFF0000C0u);
+        block->insertText(text);
+        const int id = block->objectId();
+        // The format for typing differs from the selection's: the dialogs must show the selection's.
+        select(*block, from, to);
+        block->doc().setCurrentFont(L"DejaVu Sans", 30, 2);
+        block->doc().setCurrentColor(0xFF00FF00u);
+
+        TavFontDialogValues fontOpened;
+        COLORREF colorOpened = 0xFFFFFFFFu;
+        TavDialogSeam seam;
+        seam.font = [&](HWND owner, TavFontDialogValues& values) {
+            fontOpened = values;
+            runLikeAModalDialog(owner);
+            values.style = 1;
+            values.points = 16;
+            return true;
+        };
+        seam.color = [&](HWND owner, COLORREF& color, std::array<COLORREF, 16>&) {
+            colorOpened = color;
+            runLikeAModalDialog(owner);
+            color = RGB(255, 0, 0);
+            return true;
+        };
+        DialogSeamScope answers(seam);
+        auto* menu = new TavRichEditNIMenu(block->opacity(), L"");
+        ASSERT_TRUE(menu->showAt(block->handle(), 300, 300));
+        pump();
+        menu->runCommand(c.command, 0);
+        pump();
+
+        // Still being edited, the selection where it was.
+        EXPECT_EQ(TavRichEditNI::activeBlock(), block.get());
+        EXPECT_EQ(TavWnd::focusedWindow(), block.get());
+        EXPECT_EQ(block->doc().selectionStart(), from);
+        EXPECT_EQ(block->doc().selectionEnd(), to);
+        EXPECT_EQ(note_.count(kNoteMsgRichTextEmpty), 0);
+        // The dialog opened on the selected text's format: 16 pixels are 12 points.
+        if (c.command == kCmdBlockFont) {
+            EXPECT_EQ(fontOpened.face, L"WenQuanYi Zen Hei");
+            EXPECT_EQ(fontOpened.points, 12);
+            EXPECT_EQ(fontOpened.style, 0);
+        } else {
+            EXPECT_EQ(colorOpened, RGB(0, 0, 0xC0));
+        }
+
+        // Saved at once: the format covers exactly the two words.
+        const rtfruns::Text body = rtfruns::parse(readBytes(bodyPath(id)));
+        ASSERT_EQ(body.plain(), "aaa BBB CCC ddd");
+        const int red = body.colorIndex(rtfruns::Rgb{255, 0, 0});
+        if (c.command == kCmdBlockColor) {
+            EXPECT_GT(red, 0) << "no red in the colour table";
+        }
+        for (size_t i = 0; i < body.chars.size(); ++i) {
+            const bool inWords = int(i) >= from.column && int(i) < to.column;
+            const rtfruns::Char& ch = body.chars[i];
+            if (c.command == kCmdBlockFont) {
+                EXPECT_EQ(ch.bold, inWords) << i;
+                EXPECT_EQ(ch.halfPoints == 32, inWords) << i << ": \\fs" << ch.halfPoints;
+            } else {
+                EXPECT_EQ(ch.color == red, inWords) << i << ": \\cf" << ch.color;
+                EXPECT_FALSE(ch.bold) << i;
+            }
+        }
+        // The colour is the note's current colour too; a font is not.
+        ASSERT_TRUE(waitFor([&] { return note_.count(kNoteMsgContentChanged) >= 1; }, 2000));
+        EXPECT_EQ(note_.count(kNoteMsgColorChanged), c.command == kCmdBlockColor ? 1 : 0);
+        if (c.command == kCmdBlockColor) {
+            EXPECT_EQ(note_.last(kNoteMsgColorChanged)->wParam & 0x00FFFFFF, 0x00FF0000u);
+        }
+
+        // A character typed where the caret is placed inside the words takes their format.
+        block->moveCaretTo(0, 9, true);
+        block->doc().setSelection(TavTextPos{0, 9}, TavTextPos{0, 9});
+        SendMessageW(block->handle(), WM_CHAR, L'x', 1);
+        ASSERT_EQ(block->doc().text(), L"aaa BBB CxCC ddd");
+        const TavGlyph* typedChar = block->doc().row(0)->charAt(9);
+        const TavGlyph* beside = block->doc().row(0)->charAt(8);
+        EXPECT_EQ(isBold(typedChar), isBold(beside));
+        EXPECT_EQ(fontInfo(typedChar->font()).size, fontInfo(beside->font()).size);
+        EXPECT_EQ(typedChar->color(), beside->color());
+        clickNote();
+        block->eraseStoredData();
+    }
+}
+
+TEST_F(RichChildTest, WithoutASelectionTheDialogsSetTheFormatOfTheTextTypedNext) {
+    auto block = typed(L"abc");
+    const TavGlyph* before = block->doc().row(0)->charAt(0);
+    const float plainSize = fontInfo(before->font()).size;
+    TavDialogSeam seam;
+    seam.font = [&](HWND, TavFontDialogValues& values) {
+        values.style = 1;
+        values.points = 16;
+        return true;
+    };
+    seam.color = [&](HWND, COLORREF& color, std::array<COLORREF, 16>&) {
+        color = RGB(255, 0, 0);
+        return true;
+    };
+    DialogSeamScope answers(seam);
+    for (int command : {kCmdBlockFont, kCmdBlockColor}) {
+        auto* menu = new TavRichEditNIMenu(block->opacity(), L"");
+        ASSERT_TRUE(menu->showAt(block->handle(), 300, 300));
+        pump();
+        menu->runCommand(command, 0);
+        pump();
+    }
+    EXPECT_EQ(TavWnd::focusedWindow(), block.get());
+    SendMessageW(block->handle(), WM_CHAR, L'd', 1);
+    ASSERT_EQ(block->doc().text(), L"abcd");
+    for (int i = 0; i < 3; ++i) {
+        const TavGlyph* g = block->doc().row(0)->charAt(i);
+        EXPECT_FALSE(isBold(g)) << i;
+        EXPECT_EQ(fontInfo(g->font()).size, plainSize) << i;
+    }
+    const TavGlyph* d = block->doc().row(0)->charAt(3);
+    EXPECT_TRUE(isBold(d));
+    EXPECT_GT(fontInfo(d->font()).size, plainSize);
+    EXPECT_EQ(d->color() & 0x00FFFFFF, 0x00FF0000u);
+    EXPECT_TRUE(waitFor([&] { return note_.count(kNoteMsgColorChanged) == 1; }, 2000));
+    clickNote();
+    const rtfruns::Text body = rtfruns::parse(readBytes(bodyPath(block->objectId())));
+    ASSERT_EQ(body.plain(), "abcd");
+    EXPECT_EQ(body.chars[3].halfPoints, 32);
+    EXPECT_EQ(body.chars[3].color, body.colorIndex(rtfruns::Rgb{255, 0, 0}));
+    EXPECT_NE(body.chars[0].halfPoints, 32);
+    block->eraseStoredData();
+}
+
+// Ten-point text opens the font dialog at 10 on its own face, or on an installed horizontal one
+// when its face is missing; OK without a change gives the text its size back.
+TEST_F(RichChildTest, TenPointTextOpensTheFontDialogAtTenAndOkWithoutAChangeKeepsItsSize) {
+    struct Case {
+        const char* name;
+        std::wstring face;
+        bool installed;
+    };
+    const Case cases[] = {{"installed face", L"DejaVu Sans", true},
+                          {"missing face", L"No Such Face Here", false}};
+    int id = 700050;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        const std::string face(c.face.begin(), c.face.end());
+        const std::string rtf = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 " + face +
+                                ";}}{\\colortbl ;\\red0\\green0\\blue0;}\\f0\\fs20\\cf1 ten point}";
+        ASSERT_TRUE(notecontents::writeRichBlock(store_, id, RECT{20, 20, 200, 60}, rtf));
+        auto block = open(id);
+        block->activateAt(0, 0);
+        select(*block, TavTextPos{0, 0}, TavTextPos{0, 9});
+        TavFontDialogValues opened;
+        DialogSeamScope answers(TavDialogSeam{{}, {}, {}, [&](HWND, TavFontDialogValues& values) {
+                                                  opened = values;
+                                                  return true;
+                                              }});
+        block->runCommand(kCmdBlockFont);
+        EXPECT_EQ(opened.points, 10);
+        if (c.installed) {
+            EXPECT_EQ(opened.face, c.face);
+        } else {
+            EXPECT_NE(opened.face, c.face);
+            ASSERT_FALSE(opened.face.empty());
+            EXPECT_NE(opened.face[0], L'@');
+            EXPECT_TRUE(isFontFaceInstalled(opened.face));
+        }
+        const rtfruns::Text body = rtfruns::parse(readBytes(bodyPath(id)));
+        ASSERT_EQ(body.plain(), "ten point");
+        for (const rtfruns::Char& ch : body.chars) EXPECT_EQ(ch.halfPoints, 20);
+        clickNote();
+        block->eraseStoredData();
+    }
+}
+
+// A stored block wider than the note opens at the start of its text, as after a restart.
+TEST_F(RichChildTest, AStoredBlockWiderThanTheNoteOpensAtTheStartOfItsText) {
+    const int id = 700060;
+    // A short row, then the longest row last (loading ends at its end): red "START", then black
+    // text far wider than the note.
+    std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 DejaVu Sans;}}{\\colortbl ;\\red255\\green0\\blue0;"
+        "\\red0\\green0\\blue0;}\\f0\\fs24\\cf2 top\\par \\cf1 START\\cf2 ";
+    for (int i = 0; i < 60; ++i) rtf += "wide ";
+    rtf += "}";
+    ASSERT_TRUE(notecontents::writeRichBlock(store_, id, RECT{10, 10, 380, 90}, rtf));
+    auto block = open(id);
+    EXPECT_GT(block->doc().contentWidth(), block->doc().pageWidth());
+    EXPECT_EQ(block->doc().scrollX(), 0);
+    EXPECT_EQ(block->doc().scrollY(), 0);
+    EXPECT_EQ(block->doc().caret(), (TavTextPos{0, 0}));
+    // The red start is what the block shows at its left.
+    TavMemDC image = block->renderSelf();
+    ASSERT_TRUE(image);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < std::min(image.width(), 80); ++x) {
+            const uint32_t p = image.at(x, y);
+            const int a = int(p >> 24), r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF);
+            red += a > 100 && r > 2 * g + 60 ? 1 : 0;
+        }
+    EXPECT_GT(red, 20) << "the start of the text is not in view";
+    block->eraseStoredData();
 }
 
 } // namespace
