@@ -18,6 +18,18 @@ bool isNotification(UINT message) {
 // overridden hit test answers differently in each window.
 int setCursorDepth = 0;
 
+// The wheel turns what the pointer is over, as a user expects of a list beside the box that has
+// the keys: the deepest window of this thread under the screen point, unless a modal run has
+// disabled its top-level window. Null when no such window is there.
+TavWnd* wheelTarget(int screenX, int screenY) {
+    HWND under = WindowFromPoint(POINT{screenX, screenY});
+    HWND top = under ? GetAncestor(under, GA_ROOT) : nullptr;
+    TavWnd* window = top ? TavWnd::findByHandle(top) : nullptr;
+    if (!window || !IsWindowEnabled(top) || GetWindowThreadProcessId(top, nullptr) != GetCurrentThreadId())
+        return nullptr;
+    return window->hitTest(screenX, screenY);
+}
+
 } // namespace
 
 LRESULT TavWnd::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -46,6 +58,12 @@ bool TavWnd::routeBeforeDefault(UINT message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     case WM_SETCURSOR:
         return handleSetCursor(wParam, lParam, result);
+    case WM_NCHITTEST:
+        // The platform then offers the point to the windows below, up to the one that claims it.
+        if (root() == this || !root()->claimsPoint(short(LOWORD(lParam)), short(HIWORD(lParam))))
+            return false;
+        result = HTTRANSPARENT;
+        return true;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
         bool handled = false;
@@ -56,14 +74,17 @@ bool TavWnd::routeBeforeDefault(UINT message, WPARAM wParam, LPARAM lParam, LRES
         if (LOWORD(wParam) != WM_LBUTTONDOWN) return false;
         result = SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
         return true;
-    case WM_MOUSEWHEEL:
-        // Handled once, by the focused window: default processing would pass the wheel up the
-        // parent chain and each ancestor would hand it to the focused window again.
-        if (!core().focused) return false;
-        core().focused->onMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam),
-                                     clientX(lParam), clientY(lParam));
+    case WM_MOUSEWHEEL: {
+        // Handled once: default processing would pass the wheel up the parent chain and each
+        // ancestor would hand it on again.
+        TavWnd* target = wheelTarget(clientX(lParam), clientY(lParam));
+        if (!target) target = core().focused;
+        if (!target) return false;
+        target->onMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), clientX(lParam),
+                             clientY(lParam));
         result = 0;
         return true;
+    }
     case kTavMsgRedrawRequest:
         handleRedrawRequest(wParam, lParam);
         result = 0;
@@ -270,9 +291,15 @@ BOOL TavWnd::preTranslateHook(MSG* message) {
     if (!message) return FALSE;
     TavWnd* window = findByHandle(message->hwnd);
     if (!window) return FALSE;
-    // A failure leaves the message to its normal dispatch.
+    // A failure leaves the message to its normal dispatch. What the window leaves, its top-level
+    // window may take (a note's key for all of it).
     return tavGuardBoundary(
-        "message hook", message->message, [&] { return window->preTranslateMessage(message); },
+        "message hook", message->message,
+        [&]() -> BOOL {
+            if (window->preTranslateMessage(message)) return TRUE;
+            TavWnd* top = window->root();
+            return BOOL(top && top != window && top->preTranslateMessage(message));
+        },
         [] { return BOOL(FALSE); });
 }
 
@@ -304,4 +331,7 @@ void TavWnd::onTrayNotify(WPARAM, LPARAM) {}
 void TavWnd::onKeyUp(WPARAM, LPARAM) {}
 void TavWnd::onContextMenu(WPARAM, int, int) {}
 void TavWnd::onMouseActivate(WPARAM, LPARAM) {}
-void TavWnd::onMouseWheel(WPARAM, int, int, int) {}
+// A window that does not scroll hands the wheel to the one it lies in.
+void TavWnd::onMouseWheel(WPARAM keys, int delta, int screenX, int screenY) {
+    if (parent_) parent_->onMouseWheel(keys, delta, screenX, screenY);
+}

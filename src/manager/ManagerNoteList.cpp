@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ManagerFolders.h"
+#include "ManagerTemplates.h"
 #include "NoteDocument.h"
 #include "NoteFolders.h"
 #include "NoteFormat.h"
@@ -22,6 +23,12 @@ bool fileCreationTime(const std::wstring& path, SYSTEMTIME& local) {
 }
 
 } // namespace
+
+std::wstring noteShownTime(const std::wstring& noteFolder, const std::wstring& unique) {
+    if (const std::optional<SYSTEMTIME> named = timeOfUniqueName(unique)) return formatNoteTime(*named);
+    SYSTEMTIME made{};
+    return fileCreationTime(noteFolder, made) ? formatNoteTime(made) : std::wstring();
+}
 
 bool readManagerNoteEntry(const std::wstring& folder, const std::wstring& unique, ManagerNoteEntry& entry) {
     const std::wstring base = withSlash(folder);
@@ -45,13 +52,7 @@ bool readManagerNoteEntry(const std::wstring& folder, const std::wstring& unique
         if (GetFileAttributesW(picture.c_str()) != INVALID_FILE_ATTRIBUTES) entry.snapshot = picture;
     }
     entry.group = wanted[8].value;
-    if (entry.created.empty()) {
-        SYSTEMTIME made{};
-        if (fileCreationTime(path, made)) {
-            entry.created = formatNoteTime(made);
-            TavNoteStore(unique, base, 0).SaveCreateTime(made);
-        }
-    }
+    if (entry.created.empty()) entry.created = noteShownTime(base + unique, unique);
     return true;
 }
 
@@ -115,6 +116,21 @@ std::wstring managerSectionKey(const ManagerNoteEntry& entry, ManagerView view) 
     default:
         return std::wstring();
     }
+}
+
+ManagerListThumb managerListThumb(int offset, int content, int view) {
+    const int max = content - view;
+    if (max <= 0 || view <= 0) return {};
+    const int length = std::min(view, std::max(kManagerMinThumb, int((long long)view * view / content)));
+    const int top = int((long long)std::clamp(offset, 0, max) * (view - length) / max);
+    return {top, length};
+}
+
+int managerListDragOffset(int startOffset, int distance, int content, int view) {
+    const int max = std::max(0, content - view);
+    const int travel = view - managerListThumb(startOffset, content, view).length;
+    if (max == 0 || travel <= 0) return std::clamp(startOffset, 0, max);
+    return int(std::clamp<long long>(startOffset + (long long)distance * max / travel, 0, max));
 }
 
 SIZE fitInside(const RECT& rect, SIZE box) {

@@ -20,9 +20,13 @@ struct ManagerNoteEntry {
 };
 
 // The notes of a group folder in folder-name order (creation order). A folder without its note
-// file is cleaned up as when notes are loaded; an unreadable note file is left out. A note without
-// `datetime` gets the creation time of its file, written to the file.
+// file is cleaned up as when notes are loaded; an unreadable note file is left out. Listing writes
+// nothing: a note without `datetime` shows noteShownTime.
 std::vector<ManagerNoteEntry> readManagerNoteList(const std::wstring& folder);
+// The creation time shown for a note whose file has no `datetime`: the time its unique name begins
+// with ("YYYYMMDDhhmmssmmm", as uniqueTimeName makes them), else the creation time of its folder;
+// "" when neither is known. In the note time format.
+std::wstring noteShownTime(const std::wstring& noteFolder, const std::wstring& unique);
 // One note again (after it was edited); false when its file cannot be read.
 bool readManagerNoteEntry(const std::wstring& folder, const std::wstring& unique, ManagerNoteEntry& entry);
 
@@ -56,5 +60,18 @@ inline constexpr int kManagerHeaderHeight = 30;
 // first note comes; every note of a section is in it even when others come between.
 ManagerListLayout layoutManagerList(const std::vector<ManagerNoteEntry>& entries, ManagerView view,
                                     int width);
+// The scroll bar of a list `view` pixels high showing `content` pixels from `offset` down: where
+// its thumb starts and how long it is (never shorter than kManagerMinThumb, so that it can be
+// grabbed in a long list); both 0 when everything fits.
+inline constexpr int kManagerMinThumb = 24;
+struct ManagerListThumb {
+    int top = 0;
+    int length = 0;
+};
+ManagerListThumb managerListThumb(int offset, int content, int view);
+// The offset after the thumb was dragged `distance` pixels from where a drag started at
+// `startOffset`: the thumb follows the pointer; the result stays within 0 .. content - view.
+int managerListDragOffset(int startOffset, int distance, int content, int view);
+
 // The largest size of the aspect of `rect` inside box (at least 1 x 1).
 SIZE fitInside(const RECT& rect, SIZE box);

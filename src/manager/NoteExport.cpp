@@ -5,18 +5,22 @@
 #include "CRtfReader.h"
 #include "FileSystem.h"
 #include "ManagerFolders.h"
+#include "NoteDocument.h"
 #include "NoteFormat.h"
 #include "NoteSnapshot.h"
 #include "NoteStore.h"
 #include "RtfFontSizes.h"
 #include "Settings.h"
+#include "TavEdit.h"
 #include "TavNoteItem.h"
+#include "TavNoteItemEdit.h"
 #include "TavRichEditNI.h"
 #include "TavRichEditRtf.h"
 #include "XmlDocument.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -67,13 +71,74 @@ std::wstring blockBodyPath(const TavNoteStore& store, int childId) {
     return isRichBodyFileName(name) ? store.fileInFolder(name) : std::wstring();
 }
 
+// A stored plain text block: its text in its font and colour; nothing for a damaged file.
+std::optional<RtfDocument> storedPlainBlock(const TavNoteStore& store, int childId) {
+    XmlDocument xml;
+    if (!xml.loadFile(store.childFilePath(childId)) || !xml.isWellFormed() ||
+        !xml.findElement(kPlainTextChildClass) || !xml.intoElement())
+        return std::nullopt;
+    std::vector<TavFoundElement> found{{L"text"},      {L"fontfamilyname"}, {L"fontemsize"},
+                                       {L"fontstyle"}, {L"fontunit"},       {L"color"}};
+    findChildElements(xml, found);
+    if (found[0].value.empty()) return std::nullopt;
+    TavEditFont font;
+    font.family = found[1].value.empty() ? settings().defaultFontFace : found[1].value;
+    if (found[2].found) font.size = float(_wtof(found[2].value.c_str()));
+    if (found[4].found) font.unit = parseNoteInt(found[4].value);
+    float pixels = TavEdit::pixelSize(font);
+    if (!(pixels >= 1.0f && pixels <= 500.0f)) pixels = 13.0f; // damage: the block's own default
+    const uint32_t argb =
+        found[5].found ? uint32_t(parseNoteInt64(found[5].value)) : TavNoteItemEdit::kDefaultColor;
+    return plainBlockDocument(found[0].value, font.family, pixels, parseNoteInt(found[3].value) & 0xF, argb);
+}
+
+// The run's text without the line ends it ends with.
+void trimLineEnds(std::vector<RtfRun>& runs) {
+    while (!runs.empty()) {
+        std::wstring& text = runs.back().text;
+        while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) text.pop_back();
+        if (!text.empty()) return;
+        runs.pop_back();
+    }
+}
+
+// A line end (or several) in the format of the text before it.
+void appendLineEnds(RtfDocument& into, int count) {
+    if (into.runs.empty()) return;
+    RtfRun end = into.runs.back();
+    end.text.assign(size_t(count), L'\r');
+    into.runs.push_back(std::move(end));
+}
+
 } // namespace
 
+RtfDocument plainBlockDocument(const std::wstring& text, const std::wstring& family, float sizePixels,
+                               int style, uint32_t argb) {
+    RtfDocument doc;
+    doc.fontFamilies.push_back(family.empty() ? settings().defaultFontFace : family);
+    RtfRun run;
+    run.text = text;
+    run.sizePixels = std::max(1, int(sizePixels));
+    run.argb = argb;
+    run.bold = (style & 1) != 0;
+    run.italic = (style & 2) != 0;
+    run.underline = (style & 4) != 0;
+    run.strike = (style & 8) != 0;
+    doc.runs.push_back(std::move(run));
+    doc.colors.push_back(argb);
+    return doc;
+}
+
 void appendRtf(RtfDocument& into, const RtfDocument& part) {
-    const int offset = int(into.fontFamilies.size());
-    into.fontFamilies.insert(into.fontFamilies.end(), part.fontFamilies.begin(), part.fontFamilies.end());
+    // A family already in the table is named once: a thousand notes in one face give one entry.
+    std::vector<int> mapped;
+    for (const std::wstring& family : part.fontFamilies) {
+        auto found = std::find(into.fontFamilies.begin(), into.fontFamilies.end(), family);
+        if (found == into.fontFamilies.end()) found = into.fontFamilies.insert(found, family);
+        mapped.push_back(int(found - into.fontFamilies.begin()));
+    }
     for (RtfRun run : part.runs) {
-        run.font += offset;
+        run.font = run.font >= 0 && size_t(run.font) < mapped.size() ? mapped[size_t(run.font)] : 0;
         into.runs.push_back(std::move(run));
     }
     into.colors.insert(into.colors.end(), part.colors.begin(), part.colors.end());
@@ -81,19 +146,24 @@ void appendRtf(RtfDocument& into, const RtfDocument& part) {
     into.colors.erase(std::unique(into.colors.begin(), into.colors.end()), into.colors.end());
 }
 
-RtfDocument storedNoteRichText(const std::wstring& groupFolder, const std::wstring& unique) {
-    RtfDocument all;
-    if (!isPlainFileName(unique)) return all;
+std::vector<RtfDocument> storedNoteBlocks(const std::wstring& groupFolder, const std::wstring& unique) {
+    std::vector<RtfDocument> blocks;
+    if (!isPlainFileName(unique)) return blocks;
     const TavNoteStore store = storeIn(groupFolder, unique);
     for (const TavNoteChild& child : store.LoadChildren()) {
-        if (child.className != L"TavRichEditNI") continue;
+        if (child.className == kPlainTextChildClass) {
+            if (std::optional<RtfDocument> plain = storedPlainBlock(store, child.id))
+                blocks.push_back(std::move(*plain));
+            continue;
+        }
+        if (child.className != kRichTextChildClass) continue;
         const std::wstring body = blockBodyPath(store, child.id);
         if (body.empty() || !fileExists(body)) continue;
         CRtfReader reader;
         if (reader.open(body) != 0) continue;
-        appendRtf(all, documentFromReader(reader));
+        blocks.push_back(documentFromReader(reader));
     }
-    return all;
+    return blocks;
 }
 
 std::vector<ExportNote> gatherExport(const std::wstring& groupFolder, std::vector<std::wstring> uniques,
@@ -118,11 +188,17 @@ std::vector<ExportNote> gatherExport(const std::wstring& groupFolder, std::vecto
             }
         } else if (open) {
             for (const auto& child : open->noteChildren()) {
-                auto* block = dynamic_cast<TavRichEditNI*>(child.get());
-                if (block) appendRtf(note.rich, rtfDocumentFromGlyphs(block->doc().allGlyphs()));
+                if (auto* rich = dynamic_cast<TavRichEditNI*>(child.get())) {
+                    note.blocks.push_back(rtfDocumentFromGlyphs(rich->doc().allGlyphs()));
+                } else if (auto* plain = dynamic_cast<TavNoteItemEdit*>(child.get())) {
+                    if (!plain->text().empty())
+                        note.blocks.push_back(plainBlockDocument(plain->text(), plain->font().family,
+                                                                 TavEdit::pixelSize(plain->font()),
+                                                                 plain->font().style, plain->color()));
+                }
             }
         } else {
-            note.rich = storedNoteRichText(groupFolder, unique);
+            note.blocks = storedNoteBlocks(groupFolder, unique);
         }
         notes.push_back(std::move(note));
     }
@@ -165,6 +241,22 @@ std::string exportTextBytes(const std::wstring& text) {
     return utf8;
 }
 
+RtfDocument joinExportNotes(const std::vector<ExportNote>& notes) {
+    RtfDocument all;
+    for (const ExportNote& note : notes) {
+        bool first = true; // of this note
+        for (const RtfDocument& block : note.blocks) {
+            RtfDocument part = block;
+            trimLineEnds(part.runs);
+            if (part.runs.empty()) continue;
+            appendLineEnds(all, first ? 2 : 1);
+            appendRtf(all, part);
+            first = false;
+        }
+    }
+    return all;
+}
+
 std::wstring rtfPlainText(const RtfDocument& doc) {
     std::wstring text;
     for (const RtfRun& run : doc.runs) text += run.text;
@@ -174,6 +266,18 @@ std::wstring rtfPlainText(const RtfDocument& doc) {
 std::wstring withExportExtension(const std::wstring& path, const wchar_t* extension) {
     if (path.size() >= 4 && path[path.size() - 4] == L'.') return path;
     return path + extension;
+}
+
+std::wstring exportFileName(ExportKind kind, const SYSTEMTIME& day) {
+    wchar_t name[64];
+    swprintf(name, 64, L"便签导出_%04d%02d%02d%ls", day.wYear, day.wMonth, day.wDay,
+             kind == ExportKind::Rtf ? L".rtf" : L".txt");
+    return name;
+}
+
+std::wstring exportDoneMessage(ExportKind kind, const std::wstring& destination) {
+    return std::wstring(kind == ExportKind::Png ? L"导出完成，图片保存在：\n" : L"导出完成，已保存到：\n") +
+           destination;
 }
 
 std::wstring exportProgressText(int done, int total) {
@@ -188,16 +292,12 @@ bool writeExport(ExportKind kind, const std::vector<ExportNote>& notes, const st
                  const std::function<void(int, int)>& progress, const std::atomic<bool>& cancel) {
     if (!isAbsolutePath(destination)) return false;
     const int total = int(notes.size()) + 2;
-    RtfDocument all;
     bool written = kind != ExportKind::Png;
     for (size_t i = 0; i < notes.size(); ++i) {
         if (progress) progress(int(i) + 1, total);
         if (cancel) return false;
         const ExportNote& note = notes[i];
-        if (kind != ExportKind::Png) {
-            appendRtf(all, note.rich);
-            continue;
-        }
+        if (kind != ExportKind::Png) continue; // joined at the end
         if (!isPlainFileName(note.unique)) continue;
         const std::wstring target = withSlash(destination) + note.unique + L".png";
         if (!note.pixels.empty()) {
@@ -207,6 +307,12 @@ bool writeExport(ExportKind kind, const std::vector<ExportNote>& notes, const st
         }
     }
     if (progress) progress(total - 1, total);
+    RtfDocument all = kind == ExportKind::Png ? RtfDocument() : joinExportNotes(notes);
+    if (kind == ExportKind::Rtf && all.runs.empty()) {
+        // Notes without text still give the file asked for, an empty document.
+        all.fontFamilies.push_back(settings().defaultFontFace);
+        all.runs.push_back(RtfRun{});
+    }
     if (kind == ExportKind::Text)
         written = replaceFileAtomically(destination, exportTextBytes(rtfPlainText(all)));
     if (kind == ExportKind::Rtf) written = writeRtf(destination, all);

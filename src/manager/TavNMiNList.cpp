@@ -17,6 +17,7 @@ constexpr uint32_t kTileFrame = 0xFFD8D8D8;
 constexpr uint32_t kSelectedFrame = 0xFFE1511E;
 constexpr uint32_t kPlainTile = 0xFFFFF8C8;
 constexpr uint32_t kBarColor = 0xFFC8C8C8;
+constexpr uint32_t kBarHeldColor = 0xFF989898;
 
 } // namespace
 
@@ -145,15 +146,36 @@ RECT TavNMiNList::tileRect(size_t index) const {
     return RECT{};
 }
 
-void TavNMiNList::onClick(WPARAM, int x, int y) {
-    if (x >= width_ - kBarWidth) {
-        // The bar: a page towards the click.
-        const int max = maxOffset();
-        if (max <= 0) return;
-        const int thumbTop = int((long long)offset_ * height_ / std::max(1, layout_.height));
-        scrollTo(offset_ + (y < thumbTop ? -height_ : height_) * 9 / 10);
+void TavNMiNList::onLeftButtonDown(WPARAM keys, int x, int y) {
+    TavWnd::onLeftButtonDown(keys, x, y);
+    if (!onBar(x) || maxOffset() <= 0) return;
+    const ManagerListThumb thumb = managerListThumb(offset_, layout_.height, height_);
+    if (y >= thumb.top && y < thumb.top + thumb.length) {
+        dragging_ = true;
+        dragStart_ = offset_;
+        dragFrom_ = y;
         return;
     }
+    // Beside the thumb: a page towards the press.
+    scrollTo(offset_ + (y < thumb.top ? -height_ : height_) * 9 / 10);
+}
+
+void TavNMiNList::onMouseMove(WPARAM keys, int x, int y) {
+    TavWnd::onMouseMove(keys, x, y);
+    if (!dragging_) return;
+    const int offset = managerListDragOffset(dragStart_, y - dragFrom_, layout_.height, height_);
+    if (offset != offset_) scrollTo(offset);
+}
+
+void TavNMiNList::onLeftButtonUp(WPARAM keys, int x, int y) {
+    TavWnd::onLeftButtonUp(keys, x, y);
+    if (!dragging_) return;
+    dragging_ = false;
+    repaint();
+}
+
+void TavNMiNList::onClick(WPARAM, int x, int y) {
+    if (onBar(x)) return; // the press did what the bar does
     if (const ManagerListItem* header = headerAt(x, y)) {
         toggleHeader(header->key);
     } else if (int index = tileAt(x, y); index >= 0) {
@@ -174,7 +196,8 @@ void TavNMiNList::onLeftDoubleClick(WPARAM, int x, int y) {
 }
 
 void TavNMiNList::onMouseWheel(WPARAM, int delta, int, int) {
-    scrollTo(offset_ - delta / WHEEL_DELTA * (kManagerTileHeight / 2));
+    // Half a row a notch; a finer wheel moves by its part of a notch.
+    scrollTo(offset_ - delta * (kManagerTileHeight / 2) / WHEEL_DELTA);
 }
 
 void TavNMiNList::onSized(WPARAM flag, int width, int height) {
@@ -259,11 +282,10 @@ TavMemDC TavNMiNList::renderSelf() {
             drawTile(dc.dc(), entries_[item.entry], r, isSelected(item.entry));
         }
     }
-    if (const int max = maxOffset(); max > 0) {
-        const int thumb = std::max(24, int((long long)height_ * height_ / std::max(1, layout_.height)));
-        const int top = int((long long)offset_ * (height_ - thumb) / max);
-        fillManagerRect(dc.dc(), RECT{width_ - kBarWidth + 3, top + 2, width_ - 2, top + thumb - 2},
-                        kBarColor);
+    if (const ManagerListThumb thumb = managerListThumb(offset_, layout_.height, height_); thumb.length > 0) {
+        fillManagerRect(dc.dc(),
+                        RECT{width_ - kBarWidth + 3, thumb.top + 2, width_ - 2, thumb.top + thumb.length - 2},
+                        dragging_ ? kBarHeldColor : kBarColor);
     }
     return dc;
 }

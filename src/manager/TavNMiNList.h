@@ -1,8 +1,9 @@
 #pragma once
 // The manager's list of notes (and, with other entries, of templates): thumbnails in rows under
 // section headers, a check mark on each selected entry, scrolling by the wheel and the bar at its
-// right edge. A click selects or deselects an entry; a click on a header selects or deselects its
-// whole section. A double click posts kManagerMsgOpenEntry (wParam = entry index) to the parent.
+// right edge (its thumb dragged, a press beside the thumb a page towards it). A click selects or
+// deselects an entry; a click on a header selects or deselects its whole section. A double click
+// posts kManagerMsgOpenEntry (wParam = entry index) to the parent.
 #include <map>
 #include <set>
 #include <string>
@@ -49,6 +50,9 @@ public:
     void scrollTo(int offset);
     int maxOffset() const;
 
+    void onLeftButtonDown(WPARAM keys, int x, int y) override;
+    void onMouseMove(WPARAM keys, int x, int y) override;
+    void onLeftButtonUp(WPARAM keys, int x, int y) override;
     void onClick(WPARAM keys, int x, int y) override;
     void onLeftDoubleClick(WPARAM keys, int x, int y) override;
     void onMouseWheel(WPARAM keys, int delta, int screenX, int screenY) override;
@@ -64,6 +68,7 @@ private:
     std::wstring key(const ManagerNoteEntry& e) const { return context_ + L"\n" + e.folder + e.unique; }
     std::wstring headerKey(const std::wstring& section) const;
     void relayout();
+    bool onBar(int x) const { return x >= width_ - kBarWidth; }
     static std::wstring thumbnailKey(const ManagerNoteEntry& e) {
         // An open note without a snapshot is drawn from its window: made again with each list.
         return e.folder + e.unique + L"\n" + (e.snapshot.empty() ? std::wstring(L"live") : e.snapshot);
@@ -81,6 +86,9 @@ private:
     std::map<std::wstring, TavMemDC> thumbnails_;
     std::wstring emptyText_;
     int offset_ = 0;
+    bool dragging_ = false; // the bar's thumb is held
+    int dragStart_ = 0;     // the offset when it was taken
+    int dragFrom_ = 0;      // where the pointer took it
     int width_ = 0;
     int height_ = 0;
 };

@@ -81,23 +81,39 @@ public:
         TavNoteItem::onCreated();
         if (!query_.empty()) highlightMatches();
     }
-    void cancel() override {
-        keepSnapshot();
-        TavNoteItem::cancel();
+    // Esc, wherever the keyboard is in the note, ends the editing as "退出修改" does; a text block
+    // being edited takes the first Esc itself, to end its own editing.
+    void cancel() override { finishEditing(); }
+    BOOL preTranslateMessage(MSG* message) override {
+        if (message->message != WM_KEYDOWN || message->wParam != VK_ESCAPE || !handle() ||
+            GetAncestor(message->hwnd, GA_ROOT) != handle())
+            return TavNoteItem::preTranslateMessage(message);
+        for (const auto& child : noteChildren()) {
+            HWND window = child->childWindow().handle();
+            if (child->isEditing() && window && (window == message->hwnd || IsChild(window, message->hwnd)))
+                return FALSE;
+        }
+        finishEditing();
+        return TRUE;
     }
     void accept() override {} // Enter belongs to the text blocks
     // What only a note of the desktop can do is not offered here: the main window does not know
-    // this note (deleting, hiding and quitting go through it), and a dialog is not embedded in the
-    // desktop.
+    // this note (adding, deleting, hiding and quitting go through it), and a dialog is neither
+    // embedded in the desktop nor kept on top (its file keeps the placement it has on the desktop).
     LRESULT onCommand(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == kTavMsgCommand) {
-            switch (int(wParam)) {
+            const int command = int(wParam);
+            switch (command) {
+            case kCmdNoteAdd:
             case kCmdNoteDelete:
             case kCmdNoteHide:
             case kCmdNoteQuit:
             case kCmdNoteToDesk:
+            case kCmdNoteTopMost:
+            case kCmdNoteManager:
                 return 0;
             default:
+                if (command >= kCmdGroupSystem && command <= kCmdGroupLast) return 0;
                 break;
             }
         }
@@ -246,7 +262,7 @@ void TavNMiNote::applyButtonLayout() {
 uint64_t TavNMiNote::keptImageKey() const {
     RECT rc{};
     GetClientRect(handle(), &rc);
-    const uint64_t found = searching() ? uint64_t(list_.entries().size()) + 1 : 0;
+    const uint64_t found = searching() ? uint64_t(shownCount_) + 1 : 0;
     return (found << 32 | uint64_t(rc.right & 0xFFFF) << 16 | uint64_t(rc.bottom & 0xFFFF)) + 1;
 }
 
@@ -258,7 +274,6 @@ TavMemDC TavNMiNote::renderSelf() {
     drawManagerText(dc.dc(), handle(), searching() ? L"搜索结果（双击修改便签）" : L"双击修改便签",
                     RECT{10, 10, kListLeft - 8, 38}, Gdiplus::StringAlignmentNear, 0xFF808080, 12.0f);
     if (searching()) {
-        shownCount_ = list_.entries().size();
         const std::wstring count = L"找到 " + std::to_wstring(shownCount_) + L" 个便签";
         drawManagerText(dc.dc(), handle(), count, countRect(), Gdiplus::StringAlignmentNear, 0xFF404040,
                         13.0f);
@@ -697,7 +712,11 @@ void TavNMiNote::exportNotes(ExportKind kind) {
     if (chosen.empty()) return;
     std::vector<std::pair<std::wstring, std::wstring>> notes;
     for (const ManagerNoteEntry& e : chosen) notes.push_back({e.folder, e.unique});
-    runNoteExport(root() ? root()->handle() : handle(), kind, notes, dialogs_.exportDialogs);
+    TavExportOutcome outcome;
+    if (runNoteExport(root() ? root()->handle() : handle(), kind, notes, dialogs_.exportDialogs, &outcome))
+        ask(kBoxOk, exportDoneMessage(kind, outcome.destination));
+    else if (!outcome.destination.empty() && !outcome.declined)
+        ask(kBoxOk, L"导出失败！请换一个保存的位置再试。");
 }
 
 void TavNMiNote::openEntry(size_t index) {
@@ -705,6 +724,12 @@ void TavNMiNote::openEntry(size_t index) {
     const ManagerNoteEntry entry = list_.entries()[index];
     if (isOpenHere(entry)) {
         ask(kBoxOk, L"这个便签已经打开了！");
+        // The user is shown the note that is open (unless it closed while the box was up).
+        TavNoteItem* open = nullptr;
+        if (isOpenHere(entry, &open) && open->handle()) {
+            SetWindowPos(open->handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetForegroundWindow(open->handle());
+        }
         return;
     }
     if (dialogs_.editNote) {
@@ -714,7 +739,10 @@ void TavNMiNote::openEntry(size_t index) {
         const bool system = sameFolderPath(entry.folder, noteItemsDirectory());
         note.SetGroup(entry.group);
         note.SetBaseDir(system ? std::wstring() : entry.folder);
-        TavWnd::runModal(&note, root() ? root()->handle() : handle(), 0);
+        // The note keeps its stored id (reminders and the manager know it by it) unless another
+        // window holds it in this run.
+        const int id = entry.id != 0 && !TavObject::isIdInUse(entry.id) ? entry.id : 0;
+        TavWnd::runModal(&note, root() ? root()->handle() : handle(), id);
     }
     ManagerNoteEntry again;
     if (readManagerNoteEntry(entry.folder, entry.unique, again)) {
@@ -766,6 +794,10 @@ void TavNMiNote::runSearch() {
     }
     const bool shown = showingSearch_;
     showingSearch_ = true;
+    // The count is the page's own: any drawing of the page (the list's, the search box's) shows
+    // this one, so it changes before anything is drawn.
+    const size_t before = shownCount_;
+    shownCount_ = found.size();
     list_.setEntries(std::move(found), L"\nsearch");
     if (shown) {
         // Typing on: only the list and the count change.
@@ -773,7 +805,7 @@ void TavNMiNote::runSearch() {
         RECT changed{};
         GetWindowRect(list_.handle(), &changed);
         if (!list_.redrawAll()) return;
-        if (list_.entries().size() != shownCount_) {
+        if (shownCount_ != before) {
             RECT count = countRect();
             MapWindowPoints(handle(), nullptr, reinterpret_cast<POINT*>(&count), 2);
             if (!redrawScreenRect(count.left, count.top, count.right, count.bottom)) return;

@@ -117,6 +117,10 @@ public:
     // The folder of the group shown.
     std::wstring currentFolder() const;
     bool searching() const { return !query_.empty(); }
+    // The number of notes found that the page shows ("找到 N 个便签"), and where (page client
+    // coordinates).
+    size_t foundCount() const { return shownCount_; }
+    RECT countRect() const;
     NoteSearch& search() { return searchIndex_; }
 
 private:
@@ -125,8 +129,6 @@ private:
     void applyButtonLayout();
     // Draws the page and shows it, once the manager is on the screen.
     void paint();
-    // Where the number of notes found is written.
-    RECT countRect() const;
     int ask(int type, const std::wstring& text);
     // The selected entries, told when there are none.
     std::vector<ManagerNoteEntry> selection(const wchar_t* emptyMessage);
@@ -167,6 +169,6 @@ private:
     bool gathered_ = false;
     NoteSearch searchIndex_;
     bool showingSearch_ = false; // the list shows a search's results
-    size_t shownCount_ = 0;      // the number of notes found, as the page shows it
+    size_t shownCount_ = 0;      // the number of notes the last search found, as the page shows it
     std::map<std::wstring, ManagerNoteEntry> searchEntries_; // folder + name -> the note as read
 };

@@ -4,7 +4,7 @@
 // restore and export the notes selected, make, rename and delete groups, empty the recycle bin;
 // a search finds notes by pinyin initials among 200; the settings page switches the Run value.
 // Every step is checked in the files and the registry the program wrote and in screenshots.
-#include "DefectsDriver.h"
+#include "ManagerDriver.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,34 +25,14 @@ using defects::subFolders;
 using defects::text;
 using desk::centreOf;
 using desk::rectOf;
+using namespace mgrdrive;
 
 namespace {
 
-constexpr int kManagerWidth = 1024, kManagerHeight = 732;
-constexpr int kBorder = 3;
-// The note list: tiles of 150 x 170 (the picture the top 136) with 12 pixel gaps under a section
-// header of 30, and a scroll bar of 10 at its right edge.
-constexpr int kTileWidth = 150, kTileHeight = 170, kTileGap = 12, kPictureHeight = 136;
-constexpr int kHeaderHeight = 30, kBarWidth = 10;
-constexpr int kGroupRowHeight = 30;
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kRunValue[] = L"tavnote_autorun";
 
 bool sameText(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
-
-std::wstring widen(const std::string& utf8) {
-    std::wstring wide(utf8.size() + 1, L'\0');
-    wide.resize(size_t(
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), int(wide.size()))));
-    return wide;
-}
-
-std::string codePage(UINT page, const std::wstring& wide) {
-    const int n = WideCharToMultiByte(page, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size_t(std::max(n, 0)), '\0');
-    WideCharToMultiByte(page, 0, wide.data(), int(wide.size()), bytes.data(), n, nullptr, nullptr);
-    return bytes;
-}
 
 // ---- the prepared data folder -------------------------------------------------------------
 
@@ -91,25 +71,6 @@ bool prepare(const std::wstring& app, const std::vector<PreparedNote>& notes) {
 
 // ---- the manager on the screen --------------------------------------------------------------
 
-HWND childWithText(HWND window, const std::wstring& wanted) {
-    struct Search {
-        const std::wstring* text;
-        HWND found;
-    } search{&wanted, nullptr};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            if (IsWindowVisible(child) && desk::textOf(child) == *s->text) {
-                s->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        LPARAM(&search));
-    return search.found;
-}
-
 // The prompt's name field: the child of 232 x 27.
 HWND nameField(HWND prompt) {
     struct Search {
@@ -134,85 +95,6 @@ bool clickNameField(HWND prompt) {
     if (!field || !desk::click(centreOf(rectOf(field)))) return false;
     Sleep(GetDoubleClickTime() + 200);
     return true;
-}
-
-bool clickChild(HWND window, const std::wstring& textOfChild) {
-    HWND child = window ? childWithText(window, textOfChild) : nullptr;
-    return child && desk::click(centreOf(rectOf(child)));
-}
-
-HWND managerWindow(const TavNoteProcess& app) {
-    for (HWND w : app.visibleWindows()) {
-        const RECT r = rectOf(w);
-        if (r.right - r.left == kManagerWidth && r.bottom - r.top == kManagerHeight) return w;
-    }
-    return nullptr;
-}
-
-// A visible window of the program titled `title`, other than `besides`, holding the button text.
-HWND captionedWindow(const TavNoteProcess& app, const std::wstring& title, const std::wstring& button,
-                     HWND besides = nullptr) {
-    for (HWND w : app.visibleWindows())
-        if (w != besides && desk::textOf(w) == title && childWithText(w, button)) return w;
-    return nullptr;
-}
-
-HWND waitForCaptioned(const TavNoteProcess& app, const std::wstring& title, const std::wstring& button,
-                      HWND besides = nullptr, DWORD ms = 15000) {
-    HWND found = nullptr;
-    waitFor([&] { return (found = captionedWindow(app, title, button, besides)) != nullptr; }, ms);
-    return found;
-}
-
-// The program's message boxes carry the caption "TavNote", as the manager does.
-HWND waitForMessageBox(const TavNoteProcess& app, HWND manager) {
-    return waitForCaptioned(app, L"TavNote", L"确定", manager);
-}
-
-// Answers the box with its OK button and waits until it has gone.
-bool answerOk(HWND box) {
-    return clickChild(box, L"确定") &&
-           waitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 15000);
-}
-
-struct Tile {
-    POINT centre; // of the picture
-    POINT frame;  // on the left edge of the picture box, where a selected tile has its frame
-};
-
-// The n-th tile of a list of one section (the header first, unless flat).
-Tile tileOf(const RECT& list, size_t n, bool header = true) {
-    const int columns =
-        std::max(1, (int(list.right - list.left) - kBarWidth - kTileGap) / (kTileWidth + kTileGap));
-    const int column = int(n % size_t(columns)), row = int(n / size_t(columns));
-    const int left = list.left + kTileGap + column * (kTileWidth + kTileGap);
-    const int top = list.top + (header ? kHeaderHeight : 0) + kTileGap / 2 + row * (kTileHeight + kTileGap);
-    return Tile{POINT{left + kTileWidth / 2, top + kPictureHeight / 2},
-                POINT{left, top + kPictureHeight / 2}};
-}
-
-bool isSelectedFrame(uint32_t rgb) {
-    const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return r >= 200 && g >= 60 && g <= 110 && b <= 60; // 0xE1511E
-}
-
-// The visible top-level window with that title, of any process (the common dialogs are Wine's).
-HWND waitForTitle(const wchar_t* title, DWORD ms = 15000) {
-    HWND found = defects::waitForWindowTitled(title, ms);
-    return found && IsWindowVisible(found) ? found : nullptr;
-}
-
-bool keys(const std::wstring& names) {
-    const bool ok = unixtools::xdotool(L"key --delay 80 " + names);
-    // xdotool may still be sending when its run returns: the next input must not overtake it.
-    Sleep(DWORD(std::count(names.begin(), names.end(), L' ') + 1) * 80 + 400);
-    return ok;
-}
-
-bool typeText(const std::wstring& latin) {
-    const bool ok = unixtools::xdotool(L"type --delay 40 \"" + latin + L"\"");
-    Sleep(DWORD(latin.size()) * 40 + 400);
-    return ok;
 }
 
 // Chinese typed through xdotool never reaches Wine's windows: it comes through the clipboard.
@@ -671,9 +553,14 @@ TEST_F(ManagerTest, SearchByInitialsAmongTwoHundredNotesListsTheRightOnesAndExpo
         ASSERT_TRUE(desk::choose(app, L"全选"));
         ASSERT_TRUE(allMarked()) << "全选 marked nothing";
     }
-    const std::wstring found = t1 + t2 + t3; // in the order of the notes' names, nothing between
+    // In the order of the notes' names, a blank line between two notes.
+    auto apart = [](const std::vector<std::wstring>& texts, const wchar_t* gap) {
+        std::wstring joined;
+        for (const std::wstring& t : texts) joined += (joined.empty() ? L"" : gap) + t;
+        return joined;
+    };
+    const std::wstring found = apart({t1, t2, t3}, L"\r\n\r\n");
     const std::wstring textPath = folder_.file(L"found.txt"), rtfPath = folder_.file(L"found.rtf");
-    bool progressSeen = false;
     // What failed, or "".
     auto exportAs = [&](const wchar_t* menuItem, const wchar_t* dialogTitle,
                         const std::wstring& path) -> std::string {
@@ -681,15 +568,15 @@ TEST_F(ManagerTest, SearchByInitialsAmongTwoHundredNotesListsTheRightOnesAndExpo
         if (!desk::choose(app, menuItem)) return "the menu item was not clicked";
         if (!waitForTitle(dialogTitle)) return "no save dialog";
         Sleep(700); // the keyboard reaches the dialog once Wine has given it the focus
+        // The name the dialog offers is selected: the path typed takes its place. (A few notes are
+        // written at once, without the progress window of a long export.)
         if (!defects::typeAndEnter(path)) return "xdotool failed";
-        // Three notes are written at once: the progress window may come and go between two looks.
-        if (waitForTitle(L"正在导出...", 5000)) {
-            HWND progress = waitForTitle(L"正在导出...", 0);
-            progressSeen = (screen.capture(desk::besideTest(L"manager_export_progress.png")) && progress &&
-                            IsWindowVisible(progress)) ||
-                           progressSeen;
+        if (waitFor([&] { return pathExists(path); }, 15000)) {
+            // The user is told where the file went.
+            HWND told = waitForMessageBox(app, manager);
+            if (!told) return "no message after the export";
+            return answerOk(told) ? "" : "the message after the export stays";
         }
-        if (waitFor([&] { return pathExists(path); }, 15000)) return "";
         screen.capture(desk::besideTest(L"manager_export_failed.png"));
         return waitForTitle(dialogTitle, 0) ? "the save dialog stays open" : "no file written";
     };
@@ -697,7 +584,6 @@ TEST_F(ManagerTest, SearchByInitialsAmongTwoHundredNotesListsTheRightOnesAndExpo
     const std::string bytes = readBytes(textPath);
     EXPECT_EQ(bytes, codePage(936, found)) << "the file holds " << widen(bytes) << " / " << bytes.size()
                                            << " bytes: not the three notes found, in GBK";
-    EXPECT_TRUE(waitFor([&] { return !waitForTitle(L"正在导出...", 0); }, 10000)) << "the progress stays";
 
     ASSERT_EQ(exportAs(L"富文本.rtf", L"保存为富文本...", rtfPath), "");
     const std::string rtf = readBytes(rtfPath);
@@ -706,9 +592,7 @@ TEST_F(ManagerTest, SearchByInitialsAmongTwoHundredNotesListsTheRightOnesAndExpo
     ASSERT_EQ(reader.open(rtfPath), 0) << "the RTF file does not read back";
     std::wstring read;
     for (const RtfCharRun& run : reader.runs()) read += run.text;
-    read.erase(std::remove(read.begin(), read.end(), L'\r'), read.end());
-    EXPECT_EQ(read, found);
-    std::printf("progress window %s\n", progressSeen ? "caught on the screen" : "closed before a screenshot");
+    EXPECT_EQ(read, apart({t1, t2, t3}, L"\r\r"));
 
     // As pictures: Wine's folder chooser has no path field. Its tree is walked with the keys from
     // the desktop through the Unix root ("/") down to a folder, each folder found by typing its
@@ -766,13 +650,16 @@ TEST_F(ManagerTest, SearchByInitialsAmongTwoHundredNotesListsTheRightOnesAndExpo
     // The hidden note has no picture to export (it has never been shown): the two open ones.
     for (const std::wstring& unique : {k1, k3})
         EXPECT_EQ(readBytes(pictures + unique + L".png").substr(0, 4), "\x89PNG") << unique;
+    HWND told = waitForMessageBox(app, manager);
+    ASSERT_NE(told, nullptr) << "no message after the pictures were exported";
+    ASSERT_TRUE(answerOk(told));
 
     // A Latin word (case ignored, a hidden note among those found) and a Chinese phrase, each typed
     // over the last search and read back through a text export of everything found.
     struct Query {
         const wchar_t* typed;
         std::wstring found;
-    } queries[] = {{L"weekly", t2 + L"Weekly status of the shop"}, {L"工作计划", t1 + t2 + t3}};
+    } queries[] = {{L"weekly", apart({t2, L"Weekly status of the shop"}, L"\r\n\r\n")}, {L"工作计划", found}};
     int n = 0;
     for (const Query& q : queries) {
         ASSERT_TRUE(desk::click(POINT{page.right - 7 - 120, page.top + 12 + 13}));

@@ -193,12 +193,23 @@ TEST_F(RoutingTest, ContextMenuIsLeftToAVisibleChildUnderThePoint) {
     EXPECT_EQ(root->events, (Events{"context"}));
 }
 
-TEST_F(RoutingTest, WheelReachesTheFocusedWindowOnce) {
-    auto inner = makeChild(*a, 2, 2, 10, 10, 0);
+// The wheel turns the window under the pointer (a list beside the box that has the keys), once;
+// with no window of the program there, the focused one.
+TEST_F(RoutingTest, WheelReachesTheWindowUnderThePointerOnceElseTheFocusedOne) {
+    auto inner = makeChild(*a, 2, 2, 10, 10, 0xFF0000FF);
+    ASSERT_TRUE(root->redrawAll());
+    root->present();
     inner->takeFocus();
-    SendMessageW(inner->handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), point(110, 110));
+    SendMessageW(inner->handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), point(115, 115));
     EXPECT_EQ(inner->wheelCalls, 1);
     EXPECT_EQ(a->wheelCalls, 0);
+    SendMessageW(inner->handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), point(150, 140));
+    EXPECT_EQ(a->wheelCalls, 1) << "the window under the pointer";
+    EXPECT_EQ(inner->wheelCalls, 1);
+    const POINT away{GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2};
+    SendMessageW(inner->handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), point(away.x, away.y));
+    EXPECT_EQ(inner->wheelCalls, 2) << "nothing of the program under the pointer: the focused window";
+    EXPECT_EQ(root->wheelCalls, 0);
 }
 
 TEST_F(RoutingTest, SetCursorInAChildEndsWithTheChildsCursor) {

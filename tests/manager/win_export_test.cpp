@@ -1,6 +1,6 @@
-// The export run from the manager: the destination asked for, the progress window showing the
-// steps and closing itself after the last, the file written by the worker; PNG files of the same
-// names replaced only after the question.
+// The export run from the manager: the destination asked for, the progress window of a long export
+// showing the steps and closing itself after the last, the file written by the worker; PNG files
+// of the same names replaced only after the question.
 #include "win_support.h"
 
 #include "FileSystem.h"
@@ -28,12 +28,28 @@ protected:
     TempFolder out{L"tavnote_export_window"};
 };
 
-TEST_F(ExportWindowTest, TheProgressWindowCountsAndClosesItselfOnceTheFileIsWritten) {
-    note(L"a1", "alpha ");
-    note(L"a2", "beta ");
-    note(L"a3", "gamma");
+// More than twenty notes are written under the progress window, which closes itself once the file
+// is written; a few are written at once. Notes come in ascending order of name, a blank line apart.
+TEST_F(ExportWindowTest, ManyNotesRunUnderTheProgressWindowWhichClosesItselfOnceTheFileIsWritten) {
+    std::string expected;
+    std::vector<std::wstring> names;
+    for (int i = 0; i < int(kExportNotesWithProgress) + 1; ++i) {
+        wchar_t name[8];
+        swprintf(name, 8, L"m%02d", i);
+        note(name, "note " + std::to_string(i));
+        names.insert(names.begin(), name); // asked for last to first
+        expected += (expected.empty() ? "" : "\r\n\r\n") + std::string("note ") + std::to_string(i);
+    }
+    static bool seen = false;
+    seen = false;
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND progress = FindWindowW(nullptr, L"正在导出...");
+        if (!progress || !IsWindowVisible(progress)) return;
+        seen = true;
+        KillTimer(nullptr, id);
+    });
     ExportKind asked{};
-    const bool done = runNoteExport(nullptr, ExportKind::Text, noteItemsDirectory(), {L"a3", L"a1", L"a2"},
+    const bool done = runNoteExport(nullptr, ExportKind::Text, noteItemsDirectory(), names,
                                     {[&](ExportKind kind) {
                                          asked = kind;
                                          return out.file(L"notes");
@@ -41,9 +57,18 @@ TEST_F(ExportWindowTest, TheProgressWindowCountsAndClosesItselfOnceTheFileIsWrit
                                      nullptr});
     // The modal run ended by itself: the window closed after the last step.
     EXPECT_TRUE(done);
+    EXPECT_TRUE(seen) << "no progress window";
     EXPECT_EQ(asked, ExportKind::Text);
-    // Notes in ascending order of name, their blocks' text one after the other.
-    EXPECT_EQ(readBytes(out.file(L"notes")), "alpha beta gamma");
+    EXPECT_EQ(readBytes(out.file(L"notes")), expected);
+
+    note(L"a3", "gamma");
+    note(L"a1", "alpha");
+    note(L"a2", "beta");
+    TavExportOutcome outcome;
+    EXPECT_TRUE(runNoteExport(nullptr, ExportKind::Text, noteItemsDirectory(), {L"a3", L"a1", L"a2"},
+                              {[&](ExportKind) { return out.file(L"few.txt"); }, nullptr}, &outcome));
+    EXPECT_EQ(readBytes(out.file(L"few.txt")), "alpha\r\n\r\nbeta\r\n\r\ngamma");
+    EXPECT_EQ(outcome.destination, out.file(L"few.txt"));
 }
 
 TEST_F(ExportWindowTest, PicturesOfTheSameNamesAreReplacedOnlyAfterTheQuestion) {
@@ -59,9 +84,11 @@ TEST_F(ExportWindowTest, PicturesOfTheSameNamesAreReplacedOnlyAfterTheQuestion) 
     EXPECT_FALSE(done);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(readBytes(out.file(L"p1.png")), "mine");
-    // Cancelled at the destination: nothing.
+    // Cancelled at the destination: nothing, and nothing to tell.
+    TavExportOutcome outcome;
     EXPECT_FALSE(runNoteExport(nullptr, ExportKind::Rtf, noteItemsDirectory(), {L"p1"},
-                               {[](ExportKind) { return std::wstring(); }, nullptr}));
+                               {[](ExportKind) { return std::wstring(); }, nullptr}, &outcome));
+    EXPECT_TRUE(outcome.destination.empty());
 }
 
 // The progress window part way, saved as "export_progress.png" for a person to look at (a real

@@ -2,7 +2,8 @@
 // its notes (hidden and recycled ones included), the commands changing exactly the files they
 // should, refused group names told with their messages while the prompt stays open, the state
 // remembered between two openings, and search over every group. Questions, prompts and menus
-// are answered through the page's dialog hooks.
+// are answered through the page's dialog hooks. The search box, the wheel and the list's scroll
+// bar are driven with real input (the system's input queue), as a user drives them.
 #include "win_support.h"
 
 #include <deque>
@@ -19,6 +20,7 @@
 #include "ImageFiles.h"
 #include "XmlDocument.h"
 #include "ScreenCapture.h"
+#include "TestWait.h"
 
 namespace {
 
@@ -418,6 +420,189 @@ TEST_F(ManagerPageTest, ADoubleClickEditsTheNoteInTheManagerWithTheMatchSelected
     EXPECT_FALSE(page.noteList().entries()[0].snapshot.empty());
     EXPECT_EQ(element(noteItemsDirectory(), L"20261201080000000_01", L"ishide"), L"<none>")
         << "editing in the manager neither shows nor hides the note";
+}
+
+// The user is told where an export went, or that it failed; cancelling the dialog tells nothing.
+TEST_F(ManagerPageTest, AnExportSaysWhereTheFileWentOrThatItFailed) {
+    TempFolder out{L"tavnote_page_export"};
+    std::wstring destination;
+    dialogs.exportDialogs.chooseDestination = [&](ExportKind) { return destination; };
+    TavNMiNote& page = openManager();
+    page.noteList().selectAll();
+    menuChoice = int(ExportKind::Text);
+    struct Case {
+        std::wstring destination;
+        std::vector<std::wstring> told;
+    } cases[] = {
+        {out.file(L"notes.txt"), {L"导出完成，已保存到：\n" + out.file(L"notes.txt")}},
+        {out.file(L"missing\\notes.txt"), {L"导出失败！请换一个保存的位置再试。"}},
+        {L"", {}},
+    };
+    for (const Case& c : cases) {
+        destination = c.destination;
+        messages.clear();
+        press(page, kMgrExportId);
+        EXPECT_EQ(messages, c.told) << destination;
+    }
+    // The two notes of the system group, a blank line apart.
+    const std::wstring expected = L"工作计划\r\nWeekly meeting\r\n\r\n秘密的想法";
+    std::string ansi(expected.size() * 2, '\0');
+    ansi.resize(size_t(WideCharToMultiByte(CP_ACP, 0, expected.data(), int(expected.size()), ansi.data(),
+                                           int(ansi.size()), nullptr, nullptr)));
+    EXPECT_EQ(readBytes(out.file(L"notes.txt")), ansi);
+}
+
+// ---- real input --------------------------------------------------------------------------------
+
+void sendMouse(DWORD flags, int wheel = 0) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    input.mi.mouseData = DWORD(wheel);
+    SendInput(1, &input, sizeof(input));
+}
+
+void pressAt(POINT p) {
+    SetCursorPos(p.x, p.y);
+    sendMouse(MOUSEEVENTF_LEFTDOWN);
+}
+
+// A key (virtual key) or a character, pressed and released.
+void sendKey(WORD vk, wchar_t ch = 0) {
+    INPUT inputs[2]{};
+    for (int i = 0; i < 2; ++i) {
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = vk;
+        inputs[i].ki.wScan = ch;
+        inputs[i].ki.dwFlags = (i ? KEYEVENTF_KEYUP : 0) | (ch ? KEYEVENTF_UNICODE : 0);
+    }
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+POINT centreOnScreen(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// After every key typed into the search box the page shows how many notes it lists, and that
+// number on the screen: the count was once drawn when the first key found notes and left there.
+TEST_F(ManagerPageTest, TheCountFollowsEveryKeyTypedIntoTheSearchBox) {
+    TavNMiNote& page = openManager();
+    SetForegroundWindow(manager->handle());
+    SetCursorPos(centreOnScreen(page.searchBox().handle()).x, centreOnScreen(page.searchBox().handle()).y);
+    sendMouse(MOUSEEVENTF_LEFTDOWN);
+    sendMouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(waitFor([&] { return TavWnd::focusedWindow() == &page.searchBox(); }))
+        << "the box has no focus";
+    // What the screen shows in the count's place against the page drawn now.
+    auto countOnScreen = [&] {
+        RECT count = page.countRect();
+        MapWindowPoints(page.handle(), manager->handle(), reinterpret_cast<POINT*>(&count), 2);
+        const RECT own = page.countRect();
+        TavMemDC fresh = page.renderSelf();
+        GdiFlush();
+        const TavMemDC& screen = manager->backBuffer();
+        for (int y = 0; y < own.bottom - own.top; ++y)
+            for (int x = 0; x < own.right - own.left; ++x)
+                if (screen.at(count.left + x, count.top + y) != fresh.at(own.left + x, own.top + y))
+                    return false;
+        return true;
+    };
+    std::wstring typed;
+    std::set<size_t> counts;
+    // x: 秘密的想法 and 项目进度; xm: 项目 only; then back again and the box emptied.
+    for (wchar_t key : std::wstring(L"xmj\b\b\b\b")) {
+        if (key == L'\b') {
+            sendKey(VK_BACK);
+            typed.pop_back();
+        } else {
+            sendKey(0, key);
+            typed += key;
+        }
+        ASSERT_TRUE(waitFor([&] { return page.searchBox().text() == typed; })) << "the key did not arrive";
+        pumpMessages(50); // the search the box asked for
+        ASSERT_EQ(page.searching(), !typed.empty());
+        if (typed.empty()) break;
+        counts.insert(page.foundCount());
+        EXPECT_EQ(page.foundCount(), page.noteList().entries().size()) << "after typing " << typed;
+        EXPECT_TRUE(countOnScreen()) << "the screen shows another count than the page after " << typed;
+    }
+    EXPECT_EQ(counts, (std::set<size_t>{1, 2})) << "the keys did not change what was found";
+    EXPECT_TRUE(saveWindowPng(*manager, L"manager_search_count.png"));
+}
+
+// The list scrolls with the wheel wherever the keys are (here in the search box), and by its bar:
+// the thumb dragged to either end and a press beside it; at the end the last row is wholly shown.
+TEST_F(ManagerPageTest, TheWheelAndTheBarScrollTheListUntilItsLastRowIsWhollyShown) {
+    for (int i = 0; i < 30; ++i) {
+        wchar_t unique[40];
+        swprintf(unique, 40, L"202612%02d0800%02d000_%02d", 1 + i % 3, i, 50 + i);
+        TavNoteStore store(unique, L"", 200 + i);
+        ASSERT_TRUE(store.createNoteFile());
+        ASSERT_TRUE(store.SaveGeometry(RECT{0, 0, 200, 150}).has_value());
+    }
+    TavNMiNote& page = openManager();
+    TavNMiNList& list = page.noteList();
+    SetForegroundWindow(manager->handle());
+    SetCursorPos(centreOnScreen(page.searchBox().handle()).x, centreOnScreen(page.searchBox().handle()).y);
+    sendMouse(MOUSEEVENTF_LEFTDOWN);
+    sendMouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(waitFor([&] { return TavWnd::focusedWindow() == &page.searchBox(); }));
+    RECT client{};
+    GetClientRect(list.handle(), &client);
+    ASSERT_GT(list.maxOffset(), 0) << "the notes fit: nothing to scroll";
+    auto lastRowShown = [&] {
+        size_t last = 0;
+        for (const ManagerListItem& item : list.layout().items)
+            if (!item.header) last = item.entry;
+        const RECT tile = list.tileRect(last);
+        return tile.top >= 0 && tile.bottom <= client.bottom;
+    };
+    EXPECT_FALSE(lastRowShown());
+
+    const POINT over = centreOnScreen(list.handle());
+    SetCursorPos(over.x, over.y);
+    for (int notch = 0; notch < 60 && list.scrollOffset() < list.maxOffset(); ++notch) {
+        const int before = list.scrollOffset();
+        sendMouse(MOUSEEVENTF_WHEEL, -WHEEL_DELTA);
+        ASSERT_TRUE(waitFor([&] { return list.scrollOffset() != before; })) << "the wheel did not scroll";
+    }
+    EXPECT_EQ(list.scrollOffset(), list.maxOffset());
+    EXPECT_TRUE(lastRowShown()) << "the wheel ends with the last row cut";
+    EXPECT_TRUE(saveWindowPng(*manager, L"manager_list_end.png"));
+
+    // The thumb, where it is drawn now, taken and dragged.
+    RECT bar{};
+    GetWindowRect(list.handle(), &bar);
+    bar.left = bar.right - TavNMiNList::kBarWidth;
+    auto thumbCentre = [&] {
+        const ManagerListThumb t = managerListThumb(list.scrollOffset(), list.layout().height, client.bottom);
+        return POINT{bar.left + TavNMiNList::kBarWidth / 2, bar.top + t.top + t.length / 2};
+    };
+    auto drag = [&](int toY) {
+        pressAt(thumbCentre());
+        ASSERT_TRUE(waitFor([&] { return list.pressFlag(); })) << "the press on the thumb did not arrive";
+        const POINT from = thumbCentre();
+        for (int step = 1; step <= 4; ++step) {
+            SetCursorPos(from.x, from.y + (toY - from.y) * step / 4);
+            pumpMessages(30);
+        }
+        sendMouse(MOUSEEVENTF_LEFTUP);
+        ASSERT_TRUE(waitFor([&] { return !list.pressFlag(); }));
+    };
+    drag(bar.top - 300);
+    EXPECT_EQ(list.scrollOffset(), 0) << "the thumb dragged above the bar";
+    drag(bar.bottom + 300);
+    EXPECT_EQ(list.scrollOffset(), list.maxOffset()) << "the thumb dragged below the bar";
+    EXPECT_TRUE(lastRowShown()) << "the bar ends with the last row cut";
+    // A press above the thumb goes back a page.
+    Sleep(GetDoubleClickTime() + 50);
+    pressAt(POINT{bar.left + TavNMiNList::kBarWidth / 2, bar.top + 5});
+    sendMouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(waitFor([&] { return list.scrollOffset() < list.maxOffset(); })) << "no page back";
+    EXPECT_EQ(list.scrollOffset(), std::max(0, list.maxOffset() - int(client.bottom) * 9 / 10));
+    SetCursorPos(0, 0);
 }
 
 DWORD gdiObjectCount() {
