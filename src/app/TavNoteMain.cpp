@@ -16,6 +16,7 @@
 #include "TavNMiManager.h"
 #include "TavNoteMenuSelTpl.h"
 #include "TavNoteMenuTray.h"
+#include "Settings.h"
 #include "TavNoteMessageBox.h"
 
 namespace {
@@ -94,8 +95,8 @@ void TavNoteMain::onCreated() {
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
     addTrayIcon();
     appState().mainWindow = handle();
-    // "选择模板..." of the note menu opens the template page as a chooser.
-    setTemplateChooser(runTemplateChooser);
+    // "选择模板..." of the note menu opens the template page as its submenu.
+    setTemplateChooser(makeNoteTemplateChooser);
     SetLastError(0);
     mutex_ = CreateMutexW(nullptr, FALSE, instanceMutexName().c_str());
     secondInstance_ = mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
@@ -236,7 +237,7 @@ LRESULT TavNoteMain::onCommand(UINT message, WPARAM wParam, LPARAM lParam) {
         newNote(lParam);
         break;
     case kCmdMainExit:
-        exitProgram();
+        if (confirmExit()) exitProgram();
         break;
     case kCmdMainManager:
         runManager(handle());
@@ -279,6 +280,20 @@ void TavNoteMain::openHelp() {
     TavNoteMessageBox box(kBoxOk, L"找不到帮助文件 help.chm，请重新安装 TavNote。", L"TavNote", 300, 120);
     box.setIcon(L"TavNote.png");
     box.runModal(handle(), kMessageBoxId);
+}
+
+bool TavNoteMain::confirmExit() {
+    if (!settings().confirmExit) return true;
+    if (askingExit_) return false;
+    askingExit_ = true;
+    TavNoteMessageBox box(kBoxOk | kBoxCancel, L"退出 TavNote？所有便签将关闭。", L"TavNote");
+    box.setIcon(L"TavNote.png");
+    box.setCheckBox(L"不再询问");
+    const bool agreed = box.runModal(handle()) == kNoteResultOk;
+    askingExit_ = false;
+    // "不再询问" counts only with OK: a cancelled exit leaves the question as it was.
+    if (agreed && box.checked()) saveConfirmExit(false);
+    return agreed;
 }
 
 void TavNoteMain::exitProgram() {

@@ -104,8 +104,44 @@ std::vector<std::wstring> managerTemplateGroups() {
     return names;
 }
 
-bool readManagerTemplateEntry(const std::wstring& folder, const std::wstring& name, const SYSTEMTIME& now,
-                              ManagerNoteEntry& entry) {
+std::optional<SYSTEMTIME> timeOfUniqueName(const std::wstring& name) {
+    constexpr size_t kDigits = 17;
+    if (name.size() < kDigits) return std::nullopt;
+    for (size_t i = 0; i < kDigits; ++i)
+        if (name[i] < L'0' || name[i] > L'9') return std::nullopt;
+    auto number = [&](size_t from, size_t count) {
+        WORD value = 0;
+        for (size_t i = from; i < from + count; ++i) value = WORD(value * 10 + (name[i] - L'0'));
+        return value;
+    };
+    SYSTEMTIME t{};
+    t.wYear = number(0, 4);
+    t.wMonth = number(4, 2);
+    t.wDay = number(6, 2);
+    t.wHour = number(8, 2);
+    t.wMinute = number(10, 2);
+    t.wSecond = number(12, 2);
+    t.wMilliseconds = number(14, 3);
+    static constexpr WORD kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (t.wYear % 4 == 0 && t.wYear % 100 != 0) || t.wYear % 400 == 0;
+    if (t.wYear < 1601 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 || t.wDay > kDays[t.wMonth - 1] ||
+        (t.wMonth == 2 && t.wDay == 29 && !leap) || t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59)
+        return std::nullopt;
+    return t;
+}
+
+std::wstring templateShownTime(const std::wstring& templateFolder, const std::wstring& name) {
+    if (const std::optional<SYSTEMTIME> named = timeOfUniqueName(name)) return formatNoteTime(*named);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(templateFolder.c_str(), GetFileExInfoStandard, &data)) return std::wstring();
+    SYSTEMTIME utc{}, local{};
+    if (!FileTimeToSystemTime(&data.ftCreationTime, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        return std::wstring();
+    return formatNoteTime(local);
+}
+
+bool readManagerTemplateEntry(const std::wstring& folder, const std::wstring& name, ManagerNoteEntry& entry) {
     const std::wstring base = withSlash(folder);
     if (!isPlainFileName(name) || !isFolder(base + name)) return false;
     entry = ManagerNoteEntry{};
@@ -126,14 +162,11 @@ bool readManagerTemplateEntry(const std::wstring& folder, const std::wstring& na
     const std::wstring& picture = wanted[7].value;
     if (!picture.empty() && isPlainFileName(picture) && fileExists(base + name + L"\\" + picture))
         entry.snapshot = base + name + L"\\" + picture;
-    if (entry.created.empty()) {
-        entry.created = formatNoteTime(now);
-        setTemplateElements(path, {{L"datetime", entry.created}});
-    }
+    if (entry.created.empty()) entry.created = templateShownTime(base + name, name);
     return true;
 }
 
-std::vector<ManagerNoteEntry> readManagerTemplateList(const std::wstring& folder, const SYSTEMTIME& now) {
+std::vector<ManagerNoteEntry> readManagerTemplateList(const std::wstring& folder) {
     std::vector<ManagerNoteEntry> entries;
     if (folder.empty() || !isFolder(folder)) return entries;
     const std::wstring base = withSlash(folder);
@@ -142,7 +175,7 @@ std::vector<ManagerNoteEntry> readManagerTemplateList(const std::wstring& folder
     for (const std::wstring& name : names) {
         if (isLinkPath(base + name)) continue;
         ManagerNoteEntry entry;
-        if (readManagerTemplateEntry(base, name, now, entry)) entries.push_back(std::move(entry));
+        if (readManagerTemplateEntry(base, name, entry)) entries.push_back(std::move(entry));
     }
     return entries;
 }

@@ -5,6 +5,7 @@
 // before they delete, into a fresh folder when the name is taken.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,18 @@ std::vector<std::wstring> managerTemplateGroups();
 // One template as the page lists it: folder = the group folder, unique = the template's name,
 // created = `datetime`, group = `group`, id = `ID`, rect = its rectangle, snapshot = the full path
 // of its `bkimage` picture when that file is there. A template without its file is listed without
-// size or date; one whose file has no `datetime` is given `now` and saved. False for a name that
-// is no plain folder name or a folder that is not there.
-bool readManagerTemplateEntry(const std::wstring& folder, const std::wstring& name, const SYSTEMTIME& now,
-                              ManagerNoteEntry& entry);
+// size or date; one whose file has no `datetime` shows templateShownTime (nothing is written:
+// listing never changes a template). False for a name that is no plain folder name or a folder
+// that is not there.
+bool readManagerTemplateEntry(const std::wstring& folder, const std::wstring& name, ManagerNoteEntry& entry);
 // The templates of a group folder in name order (creation order); linked folders left out.
-std::vector<ManagerNoteEntry> readManagerTemplateList(const std::wstring& folder, const SYSTEMTIME& now);
+std::vector<ManagerNoteEntry> readManagerTemplateList(const std::wstring& folder);
+// The time shown for a template without `datetime`: the one its name begins with
+// ("YYYYMMDDhhmmssmmm", as uniqueTimeName makes them), else the creation time of its folder
+// `templateFolder`; "" when neither is known. In the note time format.
+std::wstring templateShownTime(const std::wstring& templateFolder, const std::wstring& name);
+// The local time a name begins with when its first 17 characters are digits of a real time.
+std::optional<SYSTEMTIME> timeOfUniqueName(const std::wstring& name);
 // A template made from a picture file: a new folder named uniqueTimeName(now, 1) (the next
 // millisecond while taken) in the group, the picture copied as "bkimage_<name>_<file name>", and
 // `TplItem` with `TplName`, the rectangle 0, 0, 240, 240, `bkimage`, `group` and `datetime`. When

@@ -81,9 +81,14 @@ TavNMiTpl::TavNMiTpl(std::wstring statePath, TavManagerDialogs dialogs, double s
 TavNMiTpl::~TavNMiTpl() = default;
 
 bool TavNMiTpl::createChild(HWND parent, int id, const RECT& r) {
-    if (!create(id, L"TavNMiTpl", 0, WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                parent))
-        return false;
+    return create(id, L"TavNMiTpl", 0, WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                  r.bottom - r.top, parent);
+}
+
+// The page fills itself however its window was made (the manager makes it hidden, by name).
+void TavNMiTpl::onCreated() {
+    TavWnd::onCreated();
+    if (groups_.handle()) return;
     if (!statePath_.empty()) state_ = loadManagerState(statePath_, kTemplatePageStateKeys);
     HWND self = handle();
     const PageGeometry& g = compact() ? kCompactPage : kFullPage;
@@ -105,7 +110,6 @@ bool TavNMiTpl::createChild(HWND parent, int id, const RECT& r) {
     groups_.select(usable ? state_.lastSelected : std::wstring(kSystemGroupName));
     layoutControls();
     reload();
-    return true;
 }
 
 void TavNMiTpl::onDestroyed() {
@@ -211,9 +215,7 @@ LRESULT TavNMiTpl::onCommand(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TavNMiTpl::reload() {
     const std::wstring name = groups_.selectedName();
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    std::vector<ManagerNoteEntry> entries = readManagerTemplateList(managerTemplateGroupFolder(name), now);
+    std::vector<ManagerNoteEntry> entries = readManagerTemplateList(managerTemplateGroupFolder(name));
     const bool recycle = name == kRecycleGroupName;
     for (ManagerNoteEntry& e : entries) e.recycled = recycle;
     ManagerView chosen = ManagerView::Flat;
@@ -450,10 +452,8 @@ void TavNMiTpl::openEntry(size_t index) {
         TavNoteModifyTpl editor(entry.unique, group);
         editor.runModal(dialogOwner());
     }
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
     ManagerNoteEntry again;
-    if (readManagerTemplateEntry(entry.folder, entry.unique, now, again) && index < list_.entries().size() &&
+    if (readManagerTemplateEntry(entry.folder, entry.unique, again) && index < list_.entries().size() &&
         list_.entries()[index].unique == entry.unique)
         list_.updateEntry(index, again);
     list_.repaint();

@@ -36,6 +36,7 @@ public:
     ~TavNMiTpl() override;
 
     bool createChild(HWND parent, int id, const RECT& rect);
+    void onCreated() override;
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT onCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
     void onSized(WPARAM flag, int width, int height) override;

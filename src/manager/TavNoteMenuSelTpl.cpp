@@ -1,55 +1,44 @@
 #include "TavNoteMenuSelTpl.h"
 
-#include "ManagerDraw.h"
-
-#include <algorithm>
-
 #include "AppPaths.h"
+#include "ManagerDraw.h"
 #include "Messages.h"
-#include "TavNoteItem.h"
 
 TavNoteMenuSelTpl::TavNoteMenuSelTpl(std::wstring statePath, TavManagerDialogs dialogs)
-    : TavNoteCaption(L"选择模板", kContentWidth, kContentHeight), statePath_(std::move(statePath)),
-      dialogs_(std::move(dialogs)) {
+    : statePath_(std::move(statePath)), dialogs_(std::move(dialogs)) {
     setObjectName(L"TavNoteMenuSelTpl");
-    setIcon(L"TavNote.png");
+    setMenuId(kTemplateChooserId);
 }
 
-TavNoteMenuSelTpl::~TavNoteMenuSelTpl() { clearManagerTextCache(); }
-
-RECT TavNoteMenuSelTpl::pageRect() const {
-    const SIZE size = windowSize();
-    const int b = borderWidth();
-    return RECT{b, b + captionHeight(), std::max<int>(b + 1, size.cx - b),
-                std::max<int>(b + captionHeight() + 1, size.cy - b)};
+TavNoteMenuSelTpl::~TavNoteMenuSelTpl() {
+    // The page goes before the menu's window, whose child it is.
+    page_.reset();
+    clearManagerTextCache();
 }
 
-void TavNoteMenuSelTpl::createControls() {
-    TavNoteCaption::createControls();
-    if (page_) return;
+void TavNoteMenuSelTpl::buildExtras() {
+    TavNoteMenu::buildExtras();
+    const int s = shadowWidth();
+    SetWindowPos(handle(), nullptr, 0, 0, kContentWidth + 2 * s, kContentHeight + 2 * s,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     page_ = std::make_unique<TavNMiTpl>(statePath_, dialogs_, kScale, handle(), kNoteMsgTemplateChosen);
-    if (!page_->createChild(handle(), 0, pageRect())) page_.reset();
-}
-
-void TavNoteMenuSelTpl::layoutControls() {
-    TavNoteCaption::layoutControls();
-    if (!page_ || !page_->handle()) return;
-    const RECT r = pageRect();
-    MoveWindow(page_->handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    if (!page_->createChild(handle(), 0, RECT{s, s, s + kContentWidth, s + kContentHeight})) page_.reset();
 }
 
 LRESULT TavNoteMenuSelTpl::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != kNoteMsgTemplateChosen && message != kNoteMsgApplyTemplate)
-        return TavNoteCaption::windowProc(message, wParam, lParam);
-    // Passed on unchanged: the strings stay alive until the target has returned.
-    HWND target = target_ ? target_ : placementParent_;
-    if (target && IsWindow(target)) SendMessageW(target, message, wParam, lParam);
-    closeWith(kNoteResultOk);
+        return TavNoteMenu::windowProc(message, wParam, lParam);
+    // The menus close first, so that the note takes its new look with nothing over it. They are
+    // only hidden: the strings, held by the page, stay alive until the note has returned.
+    HWND note = commandTarget();
+    TavWndMenu* root = this;
+    while (root->parentMenu()) root = root->parentMenu();
+    root->closeChain();
+    root->close();
+    if (note && IsWindow(note)) SendMessageW(note, message, wParam, lParam);
     return 0;
 }
 
-void runTemplateChooser(TavNoteItem& note) {
-    if (!note.handle()) return;
-    TavNoteMenuSelTpl chooser(sysconfigPath());
-    chooser.runModal(note.handle(), kTemplateChooserId);
+std::unique_ptr<TavNoteMenu> makeNoteTemplateChooser() {
+    return std::make_unique<TavNoteMenuSelTpl>(sysconfigPath());
 }

@@ -1,18 +1,17 @@
 #pragma once
-// The template chooser of the note menu's "选择模板...": a captioned window over the note holding
-// the template page in its compact look. A double-clicked template is passed on to the note
-// (50022, wParam = name, lParam = group), which takes its look, and the chooser closes.
+// The template chooser of the note menu ("选择模板子窗口"): the submenu of "选择模板..." holding
+// the template page in its compact look. A double-clicked template is passed on to the menu's
+// command target, the note (50022, wParam = name, lParam = group), which takes its look; the whole
+// menu closes.
 #include <memory>
 #include <string>
 
 #include "TavNMiTpl.h"
-#include "TavNoteCaption.h"
-
-class TavNoteItem;
+#include "TavNoteMenu.h"
 
 inline constexpr int kTemplateChooserId = 30209;
 
-class TavNoteMenuSelTpl : public TavNoteCaption {
+class TavNoteMenuSelTpl : public TavNoteMenu {
 public:
     static constexpr int kContentWidth = 540;
     static constexpr int kContentHeight = 360;
@@ -22,22 +21,19 @@ public:
     explicit TavNoteMenuSelTpl(std::wstring statePath, TavManagerDialogs dialogs = {});
     ~TavNoteMenuSelTpl() override;
 
-    void createControls() override;
-    void layoutControls() override;
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-    // The window told of the choice; by default the parent the chooser was opened over.
-    void setTarget(HWND target) { target_ = target; }
+    // Null until the chooser's window is made.
     TavNMiTpl* page() { return page_.get(); }
 
-private:
-    RECT pageRect() const;
+protected:
+    void buildExtras() override;
+    const wchar_t* windowName() const override { return L"选择模板子窗口"; }
 
+private:
     std::wstring statePath_;
     TavManagerDialogs dialogs_;
     std::unique_ptr<TavNMiTpl> page_;
-    HWND target_ = nullptr;
 };
 
-// "选择模板..." of a note: the chooser, run modally over the note.
-void runTemplateChooser(TavNoteItem& note);
+// The chooser a note menu makes for "选择模板...", reading the program's settings file.
+std::unique_ptr<TavNoteMenu> makeNoteTemplateChooser();

@@ -51,6 +51,10 @@ TavNoteModifyTpl::TavNoteModifyTpl(std::wstring name, std::wstring group)
                     found[k] = true;
                 }
             if (element == L"bkimage" && picture_.empty()) picture_ = doc.getData();
+            if (element == L"TplName" && !hasTplName_) {
+                tplName_ = doc.getData();
+                hasTplName_ = true;
+            }
         }
         if (values[2] - values[0] >= kMinSide && values[3] - values[1] >= kMinSide &&
             values[2] - values[0] <= 4000 && values[3] - values[1] <= 4000)

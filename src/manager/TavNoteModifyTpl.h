@@ -23,6 +23,9 @@ public:
     // The template's folder ("" when the template is not there).
     const std::wstring& folder() const { return folder_; }
     const std::wstring& picture() const { return picture_; }
+    // The template's own name as its file keeps it (`TplName`); the folder's name when the file
+    // has none.
+    const std::wstring& tplName() const { return hasTplName_ ? tplName_ : name_; }
     // The template's size as shown (the window without its frame and caption).
     SIZE templateSize() const;
     // "修改图片..." with a chosen file and the stamp of its name: copies the picture into the
@@ -43,7 +46,8 @@ private:
     std::wstring filePath() const;
     void saveSize();
 
-    std::wstring name_, group_, folder_, picture_;
+    std::wstring name_, group_, folder_, picture_, tplName_;
+    bool hasTplName_ = false;
     RECT stored_{0, 0, 240, 240};
     bool ready_ = false;
     Dialogs dialogs_;

@@ -9,6 +9,7 @@
 #include "NoteFormat.h"
 #include "TavNoteItem.h"
 #include "TavNoteItemImage.h"
+#include "TavNoteMenu.h"
 #include "TavNoteMessageBox.h"
 #include "UniqueName.h"
 #include "XmlDocument.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr const wchar_t* kTemplateRoot = L"TplItem";
+// The one message box narrower than the others.
+constexpr int kTemplateAddedBoxWidth = 240, kTemplateAddedBoxHeight = 120;
 
 // Copies without replacing, and only into the data folder.
 bool copyKeeping(const std::wstring& from, const std::wstring& to) {
@@ -47,9 +50,9 @@ std::optional<RECT> rectOf(const std::vector<TavFoundElement>& wanted) {
                 parseNoteInt(wanted[3].value)};
 }
 
-std::function<void(TavNoteItem&)>& templateChooser() {
-    static std::function<void(TavNoteItem&)> chooser;
-    return chooser;
+TavTemplateChooserMaker& templateChooserMaker() {
+    static TavTemplateChooserMaker maker;
+    return maker;
 }
 
 TavTemplateDialogs& templateDialogs() {
@@ -62,7 +65,8 @@ void tellTemplateAdded(TavNoteItem& note) {
         templateDialogs().tellTemplateAdded(note);
         return;
     }
-    TavNoteMessageBox box(kBoxOk, L"模板已添加！", L"TavNote", 300, 120);
+    TavNoteMessageBox box(kBoxOk, L"模板已添加！", L"TavNote", kTemplateAddedBoxWidth,
+                          kTemplateAddedBoxHeight);
     box.setIcon(L"TavNote.png");
     box.runModal(note.handle());
 }
@@ -94,6 +98,9 @@ std::wstring templateFolderFor(const std::wstring& name, const std::wstring& gro
 
 bool saveNoteAsTemplate(TavNoteItem& note, const std::wstring& name, const std::wstring& group) {
     if (!isPlainFileName(name)) return false;
+    // Without a rectangle there is nothing a template could give: no folder, no file.
+    const auto rect = note.store().LoadGeometry();
+    if (!rect) return false;
     const std::wstring folder = templateFolderFor(name, group);
     const std::wstring path = folder + name + L".xml";
     // A folder that could not be made, or a linked one leading outside: nothing is written.
@@ -108,21 +115,20 @@ bool saveNoteAsTemplate(TavNoteItem& note, const std::wstring& name, const std::
     }
     if (!doc.intoElement()) return false;
 
-    auto rect = note.store().LoadGeometry();
-    auto background = note.store().LoadBkImage();
-    if (rect && background) {
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        setChildElements(doc, {{L"left", std::to_wstring(rect->left)},
-                               {L"top", std::to_wstring(rect->top)},
-                               {L"right", std::to_wstring(rect->right)},
-                               {L"bottom", std::to_wstring(rect->bottom)},
-                               {L"bkimage", *background},
-                               {L"group", group},
-                               {L"datetime", formatNoteTime(now)}});
-        if (isPlainFileName(*background))
-            copyKeeping(note.store().folderPath() + *background, folder + *background);
-    }
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::vector<std::pair<const wchar_t*, std::wstring>> values{{L"left", std::to_wstring(rect->left)},
+                                                                {L"top", std::to_wstring(rect->top)},
+                                                                {L"right", std::to_wstring(rect->right)},
+                                                                {L"bottom", std::to_wstring(rect->bottom)}};
+    const auto background = note.store().LoadBkImage();
+    const bool withBackground = background && !background->empty();
+    if (withBackground) values.emplace_back(L"bkimage", *background);
+    values.emplace_back(L"group", group);
+    values.emplace_back(L"datetime", formatNoteTime(now));
+    if (!setChildElements(doc, values)) return false;
+    if (withBackground && isPlainFileName(*background))
+        copyKeeping(note.store().folderPath() + *background, folder + *background);
     doc.outOfElement();
     return doc.saveFile(path);
 }
@@ -224,13 +230,16 @@ std::optional<std::wstring> templateGroupForCommand(int command, const std::vect
     return k < groups.size() ? groups[k] : std::wstring();
 }
 
-void setTemplateChooser(std::function<void(TavNoteItem&)> chooser) { templateChooser() = std::move(chooser); }
+void setTemplateChooser(TavTemplateChooserMaker maker) { templateChooserMaker() = std::move(maker); }
+
+std::unique_ptr<TavNoteMenu> makeTemplateChooser() {
+    return templateChooserMaker() ? templateChooserMaker()() : nullptr;
+}
+
+bool hasTemplateChooser() { return bool(templateChooserMaker()); }
 
 bool handleTemplateCommand(TavNoteItem& note, int command) {
-    if (command == kCmdNoteChooseTemplate) {
-        if (templateChooser()) templateChooser()(note);
-        return true;
-    }
+    if (command == kCmdNoteChooseTemplate) return true;
     std::optional<std::wstring> group = templateGroupForCommand(command, templateGroupNames());
     if (!group) return false;
     SYSTEMTIME now;

@@ -6,11 +6,13 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class TavNoteItem;
+class TavNoteMenu;
 
 inline constexpr const wchar_t* kTempTemplateName = L"__temp_tpl_";
 
@@ -18,8 +20,9 @@ inline constexpr const wchar_t* kTempTemplateName = L"__temp_tpl_";
 std::wstring templateFolderFor(const std::wstring& name, const std::wstring& group);
 
 // Writes "<name>.xml" in the template folder from the note's file: the rectangle, `bkimage`,
-// `group` and `datetime`, only when the note file has all five of rectangle and `bkimage`; the
-// background file is copied along (an existing copy is kept). False when nothing could be saved.
+// `group` and `datetime`; the background file is copied along (an existing copy is kept). A note
+// without a background gives a template without `bkimage` (an empty one would clear the
+// background of a note it is applied to). False, writing nothing, when the note has no rectangle.
 bool saveNoteAsTemplate(TavNoteItem& note, const std::wstring& name, const std::wstring& group);
 
 // Gives the note the template's size (its place stays), background picture and pictures (they
@@ -53,19 +56,26 @@ std::optional<std::wstring> templateGroupForCommand(int command, const std::vect
 
 // "保存为模板..." (kCmdNoteSaveTemplate) and its template group entries: saves the note as a new
 // template of the chosen group and tells the user "模板已添加！". "选择模板..."
-// (kCmdNoteChooseTemplate): runs the template chooser. False for other commands.
+// (kCmdNoteChooseTemplate) is taken (its submenu is the chooser; the command itself does
+// nothing). False for other commands.
 bool handleTemplateCommand(TavNoteItem& note, int command);
 
-// The template chooser that "选择模板..." opens over the note. The chooser lives with the manager,
-// above this layer, so the program installs it at start; without one the command does nothing.
-void setTemplateChooser(std::function<void(TavNoteItem&)> chooser);
+// The template chooser, the submenu of "选择模板...": a menu not yet built that reports a chosen
+// template to its command target (the note) with 50022. The chooser lives with the manager,
+// above this layer, so the program installs its maker at start; without one the item has no
+// submenu.
+using TavTemplateChooserMaker = std::function<std::unique_ptr<TavNoteMenu>()>;
+void setTemplateChooser(TavTemplateChooserMaker maker);
+// A new chooser from the installed maker; null when there is none.
+std::unique_ptr<TavNoteMenu> makeTemplateChooser();
+bool hasTemplateChooser();
 
 // Messages 50004 / 50022 to a note: wParam = the template name, lParam = the template group (both
 // const wchar_t*, a null group = none). Applies the template and redraws the note.
 bool applyTemplateMessage(TavNoteItem& note, WPARAM wParam, LPARAM lParam);
 
-// The message after a template was added. An empty function shows the program's message box;
-// tests answer it instead.
+// The message after a template was added (a 240 x 120 box). An empty function shows the
+// program's message box; tests answer it instead.
 struct TavTemplateDialogs {
     std::function<void(TavNoteItem&)> tellTemplateAdded;
 };

@@ -153,8 +153,9 @@ TEST_F(TemplateDisk, HostileGroupsAndNamesReachNothingOutside) {
 }
 
 // The page's list of a group: templates in name order with their picture and rectangle; a folder
-// without its file is listed bare; a file without `datetime` is given the time of listing; a
-// linked folder and a picture name leading out of the template are left out.
+// without its file is listed bare; a file without `datetime` shows the time its name begins with
+// (or its folder's creation time) and is not written; a linked folder and a picture name leading
+// out of the template are left out.
 TEST_F(TemplateDisk, TheListOfAGroupReadsEachTemplateFile) {
     ASSERT_EQ(createTemplateGroup(L"G"), GroupNameProblem::None);
     const std::wstring folder = managerTemplateGroupFolder(L"G");
@@ -165,12 +166,21 @@ TEST_F(TemplateDisk, TheListOfAGroupReadsEachTemplateFile) {
     ASSERT_LT(first, second);
     CreateDirectoryW((folder + L"0_bare").c_str(), nullptr);
     CreateDirectoryW((folder + L"1_undated").c_str(), nullptr);
-    writeBytes(folder + L"1_undated\\1_undated.xml",
-               "<TplItem><ID>7</ID><left>10</left><top>20</top><right>110</right><bottom>70</bottom>"
-               "<bkimage>..\\..\\..\\canary.txt</bkimage><group>G</group></TplItem>");
-    SYSTEMTIME later = now_;
-    later.wYear = 2031;
-    const std::vector<ManagerNoteEntry> list = readManagerTemplateList(folder, later);
+    const std::string undated =
+        "<TplItem><ID>7</ID><left>10</left><top>20</top><right>110</right><bottom>70</bottom>"
+        "<bkimage>..\\..\\..\\canary.txt</bkimage><group>G</group></TplItem>";
+    writeBytes(folder + L"1_undated\\1_undated.xml", undated);
+    // A name that begins with its time shows that time.
+    const std::wstring stamped = L"20250102030405006_00";
+    CreateDirectoryW((folder + stamped).c_str(), nullptr);
+    writeBytes(folder + stamped + L"\\" + stamped + L".xml", "<TplItem><left>0</left></TplItem>");
+    // The folder's creation time, as the platform reports it, in the note time format.
+    WIN32_FILE_ATTRIBUTE_DATA made{};
+    ASSERT_TRUE(GetFileAttributesExW((folder + L"1_undated").c_str(), GetFileExInfoStandard, &made));
+    SYSTEMTIME madeUtc{}, madeLocal{};
+    ASSERT_TRUE(FileTimeToSystemTime(&made.ftCreationTime, &madeUtc));
+    ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &madeUtc, &madeLocal));
+    const std::vector<ManagerNoteEntry> list = readManagerTemplateList(folder);
 
     struct Expected {
         std::wstring unique;
@@ -182,7 +192,8 @@ TEST_F(TemplateDisk, TheListOfAGroupReadsEachTemplateFile) {
     const std::wstring bk = L"bkimage_";
     const Expected expected[] = {
         {L"0_bare", L"", RECT{}, L"", 0},
-        {L"1_undated", L"", RECT{10, 20, 110, 70}, formatNoteTime(later), 7},
+        {L"1_undated", L"", RECT{10, 20, 110, 70}, formatNoteTime(madeLocal), 7},
+        {stamped, L"", RECT{0, 0, 0, 0}, L"2025年01月02日 03时04分05秒", 0},
         {first, folder + first + L"\\" + bk + first + L"_红色.bmp", RECT{0, 0, 240, 240},
          formatNoteTime(now_), 0},
         {second, folder + second + L"\\" + bk + second + L"_红色.bmp", RECT{0, 0, 240, 240},
@@ -198,10 +209,11 @@ TEST_F(TemplateDisk, TheListOfAGroupReadsEachTemplateFile) {
         EXPECT_TRUE(EqualRect(&e.rect, &x.rect)) << i;
         EXPECT_EQ(e.created, x.created) << i;
         EXPECT_EQ(e.id, x.id) << i;
-        EXPECT_EQ(e.group, i == 0 ? L"" : L"G") << i;
+        EXPECT_EQ(e.group, i == 0 || e.unique == stamped ? L"" : L"G") << i;
     }
-    // The time given is kept in the file; the bare folder gets no file.
-    EXPECT_EQ(element(folder, L"1_undated", L"datetime"), formatNoteTime(later));
+    // Listing writes nothing: the undated files stay as they were, the bare folder gets no file.
+    EXPECT_EQ(readBytes(folder + L"1_undated\\1_undated.xml"), undated);
+    EXPECT_EQ(element(folder, stamped, L"datetime"), L"<none>");
     EXPECT_FALSE(pathExists(folder + L"0_bare\\0_bare.xml"));
     EXPECT_EQ(readBytes(outside_->file(L"canary.txt")), "alive");
 
@@ -209,7 +221,7 @@ TEST_F(TemplateDisk, TheListOfAGroupReadsEachTemplateFile) {
     const std::wstring link = folder + L"linked";
     if (unixtools::makeHostLink(outside_->path(), link)) {
         writeBytes(outside_->file(L"linked.xml"), "<TplItem><left>0</left></TplItem>");
-        EXPECT_EQ(readManagerTemplateList(folder, later).size(), std::size(expected));
+        EXPECT_EQ(readManagerTemplateList(folder).size(), std::size(expected));
         EXPECT_EQ(readBytes(outside_->file(L"linked.xml")), "<TplItem><left>0</left></TplItem>");
         RemoveDirectoryW(link.c_str());
     } else {
@@ -217,8 +229,37 @@ TEST_F(TemplateDisk, TheListOfAGroupReadsEachTemplateFile) {
     }
     ManagerNoteEntry none;
     for (const wchar_t* bad : {L"", L"..", L"..\\..", L"missing"})
-        EXPECT_FALSE(readManagerTemplateEntry(folder, bad, later, none)) << bad;
-    EXPECT_TRUE(readManagerTemplateList(L"", later).empty());
+        EXPECT_FALSE(readManagerTemplateEntry(folder, bad, none)) << bad;
+    EXPECT_TRUE(readManagerTemplateList(L"").empty());
+}
+
+// Only a name whose first 17 characters are the digits of a real time names a time.
+TEST(TemplateNameTime, TheFirstSeventeenDigitsOfARealTime) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* shown; // nullptr: no time
+    };
+    const Case cases[] = {
+        {L"20261213074501234_00", L"2026年12月13日 07时45分01秒"},
+        {L"20240229235959999", L"2024年02月29日 23时59分59秒"}, // a leap day, no suffix
+        {L"20250229120000000_01", nullptr},                     // no leap day that year
+        {L"20251301120000000_01", nullptr},                     // month 13
+        {L"20251231246000000_01", nullptr},                     // hour 24
+        {L"2025123112000000", nullptr},                         // 16 digits
+        {L"2025123112000000x_01", nullptr},
+        {L"__temp_tpl_", nullptr},
+        {L"", nullptr},
+        {L"００００００００００００００００００_00", nullptr}, // full-width digits are no digits
+    };
+    for (const Case& c : cases) {
+        const std::optional<SYSTEMTIME> t = timeOfUniqueName(c.name);
+        if (!c.shown) {
+            EXPECT_FALSE(t.has_value()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(t.has_value()) << c.name;
+        EXPECT_EQ(formatNoteTime(*t), c.shown) << c.name;
+    }
 }
 
 TEST_F(TemplateDisk, TemplateGroupsAreSortedIgnoringCaseWithoutLinks) {

@@ -85,6 +85,29 @@ TEST_F(TemplateEditorTest, OpensAtItsSizeAndWritesTheNewSizeOnce) {
     DestroyWindow(again.handle());
 }
 
+// The editor takes the template's own name from its file; a file without one names the folder.
+TEST_F(TemplateEditorTest, ReadsTheTemplatesNameFromItsFile) {
+    const std::wstring file = templatesDirectory() + name + L"\\" + name + L".xml";
+    struct Case {
+        const char* inner;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"<TplName>春天</TplName><left>0</left><top>0</top><right>100</right><bottom>80</bottom>", L"春天"},
+        {"<left>0</left><top>0</top><right>100</right><bottom>80</bottom><TplName/>", L""},
+        {"<left>0</left><top>0</top><right>100</right><bottom>80</bottom>", name},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeBytes(file, std::string("<TplItem>") + c.inner + "</TplItem>"));
+        TavNoteModifyTpl editor(name, L"");
+        EXPECT_EQ(editor.tplName(), c.expected) << c.inner;
+    }
+    // Written by the page when it adds a template: the template's folder name.
+    const std::wstring added = addTemplateFromImage(L"", outside.file(L"blue.bmp"), now);
+    TavNoteModifyTpl editor(added, L"");
+    EXPECT_EQ(editor.tplName(), added);
+}
+
 TEST_F(TemplateEditorTest, AnotherPictureIsCopiedInAndAnExistingFileOnlyReplacedAfterYes) {
     TavNoteModifyTpl editor(name, L"");
     bool overwrite = false;

@@ -16,10 +16,14 @@
 #include "ManagerState.h"
 #include "ManagerTemplates.h"
 #include "Messages.h"
+#include "TavNMiManager.h"
 #include "TavNMiTpl.h"
+#include "autorun_support.h"
 #include "TavNoteItem.h"
 #include "TavNoteItemTemplate.h"
+#include "TavNoteMenu.h"
 #include "TavNoteMenuSelTpl.h"
+#include "TestWait.h"
 #include "TestPanel.h"
 #include "UnixTools.h"
 #include "XmlDocument.h"
@@ -193,6 +197,51 @@ TEST_F(TemplatePageTest, EachGroupListsItsTemplatesWithTheirPicturesAndItsButton
         for (int id : c.shown) EXPECT_TRUE(IsWindowVisible(p.button(id)->handle())) << id;
         for (int id : c.hidden) EXPECT_FALSE(IsWindowVisible(p.button(id)->handle())) << id;
     }
+}
+
+// The page as the manager makes it (hidden, under its tab): a click on the tab shows the groups,
+// the cards of the group with their pictures and the buttons, and a double click edits.
+TEST_F(TemplatePageTest, TheManagersTabShowsTheGroupsCardsAndButtons) {
+    ASSERT_EQ(createTemplateGroup(L"花"), GroupNameProblem::None);
+    const std::wstring red = add(L"", L"red.bmp");
+    const std::wstring blue = add(L"花", L"blue.bmp");
+    ScratchAutorunRegistry scratch;
+    TavNMiManager manager(nullptr, dialogs);
+    manager.settingsPage().setRegistry(scratch.registry());
+    ASSERT_TRUE(manager.createModeless(nullptr, kManagerWindowId));
+    pumpMessages(100);
+    HWND tab = manager.tabButton(kMgrTabTemplatesId).handle();
+    SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    pumpMessages(50);
+    TavNMiTpl& p = manager.templatesPage();
+    ASSERT_TRUE(IsWindowVisible(p.handle()));
+    ASSERT_TRUE(p.groupList().handle() && IsWindowVisible(p.groupList().handle())) << "no group list";
+    ASSERT_TRUE(p.templateList().handle() && IsWindowVisible(p.templateList().handle())) << "no cards";
+    EXPECT_EQ(p.groupList().names(), (std::vector<std::wstring>{kSystemGroupName, L"花", kRecycleGroupName}));
+    for (int id : {int(kTplAddId), int(kTplDeleteId), int(kMgrNewGroupId)})
+        EXPECT_TRUE(p.button(id) && IsWindowVisible(p.button(id)->handle())) << id;
+    struct Case {
+        const wchar_t* group;
+        std::wstring name;
+        uint32_t color;
+    };
+    for (const Case& c : {Case{kSystemGroupName, red, 0xFF0000}, Case{L"花", blue, 0x0000FF}}) {
+        p.selectGroup(c.group);
+        ASSERT_EQ(p.templateList().entries().size(), 1u) << c.group;
+        EXPECT_EQ(p.templateList().entries()[0].unique, c.name) << c.group;
+        ASSERT_TRUE(manager.redrawAll());
+        GdiFlush();
+        RECT tile = p.templateList().tileRect(0);
+        MapWindowPoints(p.templateList().handle(), manager.handle(), reinterpret_cast<POINT*>(&tile), 2);
+        EXPECT_EQ(manager.backBuffer().at(tile.left + kManagerTileWidth / 2, tile.top + 68) & 0xFFFFFF,
+                  c.color)
+            << c.group;
+    }
+    doubleClick(p.templateList(), 0);
+    EXPECT_EQ(edited, std::vector<std::wstring>{templates2Directory() + L"花\\" + blue});
+    DestroyWindow(manager.handle());
+    pumpMessages();
 }
 
 TEST_F(TemplatePageTest, AnAddedTemplateIs240SquareInTheFolderOfItsGroup) {
@@ -429,7 +478,10 @@ TEST_F(TemplatePageTest, ADoubleClickOpensTheEditorAndShowsTheChangeAfter) {
     EXPECT_FALSE(p.templateList().isSelected(0)) << "a double click leaves the selection as it was";
 }
 
-TEST_F(TemplatePageTest, TheChooserHandsTheDoubleClickedTemplateToTheNoteAndCloses) {
+// The note menu's chooser, made through the installed maker as the program does: the item hovered
+// at once (a quick hand, before the menu's own timer) opens it as a submenu at the chooser's size;
+// a double click on a card hands the template to the note and closes the menus.
+TEST_F(TemplatePageTest, TheChooserSubmenuOpensOnAQuickHoverAndHandsTheChoiceToTheNote) {
     ASSERT_EQ(createTemplateGroup(L"花"), GroupNameProblem::None);
     const std::wstring plain = add(L"", L"red.bmp");
     const std::wstring grouped = add(L"花", L"blue.bmp");
@@ -440,14 +492,39 @@ TEST_F(TemplatePageTest, TheChooserHandsTheDoubleClickedTemplateToTheNoteAndClos
     ChoiceCatcher note;
     ASSERT_TRUE(note.create(0, L"", WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP | WS_VISIBLE, 100, 100, 200,
                             200, nullptr));
+    int made = 0;
+    setTemplateChooser([&] {
+        ++made;
+        return std::make_unique<TavNoteMenuSelTpl>(sysconfigPath(), dialogs);
+    });
     struct Case {
         const wchar_t* group;
         std::wstring expected;
     };
     for (const Case& c : {Case{kSystemGroupName, plain + L"|"}, Case{L"花", grouped + L"|花"}}) {
-        TavNoteMenuSelTpl chooser(sysconfigPath(), dialogs);
-        ASSERT_TRUE(chooser.createModeless(note.handle(), kTemplateChooserId));
-        TavNMiTpl* inside = chooser.page();
+        TavNoteMenuNote menu;
+        ASSERT_TRUE(menu.build(L"子标签窗口菜单", note.handle()));
+        menu.popUp(120, 120);
+        TavNoteMenuItem* item = menu.item(kCmdNoteChooseTemplate);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->opensSubmenu()) << "the arrow shows before the chooser is made";
+        EXPECT_EQ(menu.templateChooser(), nullptr) << "made only later, or when reached";
+        SendMessageW(item->handle(), WM_MOUSEHOVER, 0, MAKELPARAM(5, 5));
+        auto* chooser = dynamic_cast<TavNoteMenuSelTpl*>(menu.templateChooser());
+        ASSERT_TRUE(chooser);
+        ASSERT_EQ(menu.openSubmenu(), chooser);
+        EXPECT_TRUE(IsWindowVisible(chooser->handle()));
+        EXPECT_EQ(chooser->objectId(), kTemplateChooserId);
+        RECT r{};
+        GetWindowRect(chooser->handle(), &r);
+        const int s = chooser->shadowWidth();
+        EXPECT_EQ(r.right - r.left, TavNoteMenuSelTpl::kContentWidth + 2 * s);
+        EXPECT_EQ(r.bottom - r.top, TavNoteMenuSelTpl::kContentHeight + 2 * s);
+        // The menu's timer finds the chooser made and makes no second one.
+        pumpMessages(TavNoteMenu::kTemplateChooserDelayMs + 100);
+        EXPECT_EQ(menu.templateChooser(), chooser);
+
+        TavNMiTpl* inside = chooser->page();
         ASSERT_TRUE(inside);
         EXPECT_TRUE(inside->compact());
         EXPECT_EQ(inside->button(kTplAddId), nullptr) << "the chooser has no buttons";
@@ -456,10 +533,10 @@ TEST_F(TemplatePageTest, TheChooserHandsTheDoubleClickedTemplateToTheNoteAndClos
         ASSERT_EQ(inside->templateList().entries().size(), 1u);
         if (c.group == std::wstring(L"花")) {
             // The chooser as the user sees it, for a person to look at.
-            ASSERT_TRUE(chooser.redrawAll());
+            ASSERT_TRUE(chooser->redrawAll());
             GdiFlush();
-            TavGpBitmap bitmap = dcToBitmap(nullptr, chooser.backBuffer().dc(), chooser.backBuffer().width(),
-                                            chooser.backBuffer().height());
+            TavGpBitmap bitmap = dcToBitmap(nullptr, chooser->backBuffer().dc(),
+                                            chooser->backBuffer().width(), chooser->backBuffer().height());
             ASSERT_TRUE(bitmap);
             EXPECT_TRUE(saveBitmapPng(*bitmap, L"template_chooser.png"));
         }
@@ -467,64 +544,49 @@ TEST_F(TemplatePageTest, TheChooserHandsTheDoubleClickedTemplateToTheNoteAndClos
         doubleClick(inside->templateList(), 0);
         EXPECT_EQ(note.choices, std::vector<std::wstring>{c.expected}) << c.group;
         pumpMessages(50);
-        EXPECT_FALSE(IsWindow(chooser.handle()) && IsWindowVisible(chooser.handle())) << "closed";
+        EXPECT_FALSE(IsWindowVisible(chooser->handle())) << "the chooser closed";
+        EXPECT_FALSE(IsWindowVisible(menu.handle())) << "the note menu closed";
         EXPECT_TRUE(edited.empty()) << "the chooser opens no editor";
     }
+    EXPECT_EQ(made, 2);
     // The chooser never writes the page's remembered state.
     EXPECT_EQ(readBytes(sysconfigPath()), stored);
+    setTemplateChooser(nullptr);
     DestroyWindow(note.handle());
 }
 
-// What a timer does while the chooser runs modally: the test's step, found by the timer's id.
-std::map<UINT_PTR, std::function<void()>>& timerSteps() {
-    static std::map<UINT_PTR, std::function<void()>> steps;
-    return steps;
-}
-void CALLBACK runTimerStep(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    auto step = timerSteps().find(id);
-    if (step == timerSteps().end()) return;
-    auto run = std::move(step->second);
-    timerSteps().erase(step);
-    run();
-}
-void afterMs(UINT ms, std::function<void()> step) {
-    timerSteps()[SetTimer(nullptr, 0, ms, runTimerStep)] = std::move(step);
-}
-
-// As the note runs it: modally over the note, ended by the choice.
-TEST_F(TemplatePageTest, TheModalChooserEndsWithTheChoice) {
-    const std::wstring plain = add(L"", L"red.bmp");
+// Unhovered, the chooser is made by the menu's timer; a click on the item opens it instead of
+// closing the menu; without an installed maker the item has no submenu.
+TEST_F(TemplatePageTest, TheChooserComesWithTheTimerAndAClickOpensIt) {
+    add(L"", L"red.bmp");
     ChoiceCatcher note;
     ASSERT_TRUE(note.create(0, L"", WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP | WS_VISIBLE, 100, 100, 200,
                             200, nullptr));
-    TavNoteMenuSelTpl chooser(sysconfigPath(), dialogs);
-    afterMs(100, [&] {
-        TavNMiNList& list = chooser.page()->templateList();
-        const RECT tile = list.tileRect(0);
-        const LPARAM at = MAKELPARAM(tile.left + kManagerTileWidth / 2, tile.top + 40);
-        SendMessageW(list.handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    });
-    // A chooser that did not close is closed here, so that the test fails instead of hanging.
-    afterMs(5000, [&] {
-        if (chooser.handle()) chooser.closeWith(kNoteResultCancel);
-    });
-    EXPECT_EQ(chooser.runModal(note.handle(), kTemplateChooserId), kNoteResultOk);
-    EXPECT_EQ(note.choices, std::vector<std::wstring>{plain + L"|"});
-    for (auto& [id, step] : timerSteps()) KillTimer(nullptr, id);
-    timerSteps().clear();
-    DestroyWindow(note.handle());
-}
-
-// "选择模板..." of a note runs the chooser the program installed, with that note.
-TEST_F(TemplatePageTest, TheNoteCommandRunsTheInstalledChooser) {
-    TavNoteItem note(L"20261201080000000_01");
-    TavNoteItem* chosenFor = nullptr;
-    EXPECT_TRUE(handleTemplateCommand(note, kCmdNoteChooseTemplate)) << "nothing installed: nothing happens";
-    setTemplateChooser([&](TavNoteItem& n) { chosenFor = &n; });
-    EXPECT_TRUE(handleTemplateCommand(note, kCmdNoteChooseTemplate));
+    {
+        TavNoteMenuNote menu;
+        ASSERT_TRUE(menu.build(L"子标签窗口菜单", note.handle()));
+        EXPECT_EQ(menu.templateChooser(), nullptr);
+        EXPECT_FALSE(menu.item(kCmdNoteChooseTemplate)->opensSubmenu()) << "nothing installed";
+    }
+    setTemplateChooser([&] { return std::make_unique<TavNoteMenuSelTpl>(sysconfigPath(), dialogs); });
+    TavNoteMenuNote menu;
+    ASSERT_TRUE(menu.build(L"子标签窗口菜单", note.handle()));
+    menu.popUp(120, 120);
+    EXPECT_TRUE(waitFor([&] { return menu.templateChooser() != nullptr; }, 5000))
+        << "the timer made no chooser";
+    ASSERT_TRUE(menu.templateChooser());
+    EXPECT_FALSE(IsWindowVisible(menu.templateChooser()->handle())) << "made, not opened";
+    TavNoteMenuItem* item = menu.item(kCmdNoteChooseTemplate);
+    SendMessageW(item->handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(item->handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    pumpMessages(50);
+    EXPECT_TRUE(IsWindowVisible(menu.handle())) << "the click closed the menu";
+    EXPECT_TRUE(IsWindowVisible(menu.templateChooser()->handle()));
+    EXPECT_TRUE(note.choices.empty());
+    TavNoteItem plainNote(L"20261201080000000_01");
+    EXPECT_TRUE(handleTemplateCommand(plainNote, kCmdNoteChooseTemplate)) << "taken, nothing done";
     setTemplateChooser(nullptr);
-    EXPECT_EQ(chosenFor, &note);
+    DestroyWindow(note.handle());
 }
 
 // The page with two templates, saved as "templates_page.png" beside the test for a person to

@@ -174,6 +174,40 @@ TEST_F(NoteTemplateTest, TheTemplateGroupEntriesChooseWhereTheTemplateGoes) {
     EXPECT_FALSE(pathExists(templates2Directory() + L"系统分组"));
 }
 
+// A note without a background picture gives a template of its size, group and time with no
+// `bkimage` at all; applying it gives a note that size and leaves its background alone.
+TEST_F(NoteTemplateTest, ANoteWithoutABackgroundSavesItsSizeAndTheTemplateKeepsOtherBackgrounds) {
+    ASSERT_TRUE(CreateDirectoryW((templates2Directory() + L"工作").c_str(), nullptr));
+    ASSERT_TRUE(note_->backgroundFile().empty());
+    EXPECT_TRUE(handleTemplateCommand(*note_, kCmdTemplateGroupFirst));
+    EXPECT_EQ(told_, 1);
+    const std::wstring base = templates2Directory() + L"工作\\";
+    const std::vector<std::wstring> names = sortedFolders(base);
+    ASSERT_EQ(names.size(), 1u);
+    const std::wstring name = names[0];
+    const std::wstring xml = base + name + L"\\" + name + L".xml";
+    struct Stored {
+        const wchar_t* element;
+        std::wstring value;
+    };
+    for (const Stored& e :
+         {Stored{L"left", L"100"}, Stored{L"top", L"100"}, Stored{L"right", L"400"},
+          Stored{L"bottom", L"400"}, Stored{L"group", L"工作"}, Stored{L"bkimage", L"<none>"}})
+        EXPECT_EQ(templateElement(xml, e.element), e.value) << e.element;
+    EXPECT_EQ(templateElement(xml, L"datetime").size(), std::wstring(L"2026年12月13日 07时45分01秒").size());
+
+    ASSERT_TRUE(note_->SetBackgroundFrom(red_, kStamp));
+    const std::wstring own = note_->backgroundFile();
+    SetWindowPos(note_->handle(), nullptr, 0, 0, 200, 180, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(applyTemplateToNote(*note_, name, L"工作"));
+    const RECT r = windowRect();
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, 300);
+    EXPECT_EQ(note_->backgroundFile(), own);
+    EXPECT_EQ(noteElement(note_->store(), L"bkimage"), own);
+    EXPECT_TRUE(pathExists(noteFile(own)));
+}
+
 TEST_F(NoteTemplateTest, ApplyingKeepsAnExistingBackgroundFileButNamesIt) {
     struct Case {
         const char* what;
