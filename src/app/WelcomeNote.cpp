@@ -46,6 +46,9 @@ TavNoteItem* TavNoteMain::addWelcomeNote() {
         editor->SaveBody();
         editor->SaveRowStates();
         editor->autoSize();
+        // The block's place is stored too: without it the block would open at another place
+        // after a restart.
+        editor->SaveGeometry();
     }
     note->Redraw();
     return note;

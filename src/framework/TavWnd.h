@@ -66,6 +66,13 @@ public:
     virtual void onMouseWheel(WPARAM keys, int delta, int screenX, int screenY);
     // The deepest descendant under the screen point (this window when no child claims it).
     virtual TavWnd* hitTest(int screenX, int screenY);
+    // True where this window takes the mouse itself, over any child there (a note's resize
+    // corner): its descendants let presses and the pointer through to it at that point.
+    virtual bool claimsPoint(int screenX, int screenY) {
+        (void)screenX;
+        (void)screenY;
+        return false;
+    }
     virtual LRESULT onCommand(UINT message, WPARAM wParam, LPARAM lParam);
     // Composes this window and its children into `target`, a DC whose pixel (0,0) is the point
     // (left, top) of `targetWindow`'s client area. False when a step failed.

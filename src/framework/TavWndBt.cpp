@@ -57,6 +57,10 @@ std::wstring TavWndBt::caption() const {
     return text;
 }
 
+void TavWndBt::setCaption(const std::wstring& text) {
+    if (handle()) SetWindowTextW(handle(), text.c_str());
+}
+
 TavMemDC TavWndBt::renderSelf() {
     RECT rc{};
     GetClientRect(handle(), &rc);

@@ -21,6 +21,8 @@ public:
     bool isPressed() const { return (interactionFlags() & kWndPressed) != 0; }
     // The window's name, which the plain look shows as its caption.
     std::wstring caption() const;
+    // Changes the caption (the window's name); drawn at the next repaint.
+    void setCaption(const std::wstring& text);
 
 protected:
     // Redraws the button and shows the result.

@@ -4,6 +4,7 @@
 #include "ImageFiles.h"
 #include "ManagerDraw.h"
 #include "Messages.h"
+#include "TavNoteItem.h"
 
 namespace {
 
@@ -115,7 +116,21 @@ LRESULT TavNMiManager::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (templates_->handle()) PostMessageW(templates_->handle(), kManagerMsgReload, 0, 0);
         return 0;
     }
+    // A press on the manager while it waits for a note opened for editing (the platform reports
+    // it to the disabled manager as a cursor query with an error hit): the editing ends, as with
+    // "退出修改", and the press is taken by the manager once it is enabled again.
+    if (message == WM_SETCURSOR && short(LOWORD(lParam)) == HTERROR &&
+        (HIWORD(lParam) == WM_LBUTTONDOWN || HIWORD(lParam) == WM_RBUTTONDOWN) && finishHostedEditing())
+        return TRUE;
     return TavNoteCaption::windowProc(message, wParam, lParam);
+}
+
+bool TavNMiManager::finishHostedEditing() {
+    HWND dialog = TavWnd::openModalDialog();
+    auto* note = dynamic_cast<TavNoteItem*>(TavWnd::findByHandle(dialog));
+    if (!note || !note->hosted()) return false;
+    PostMessageW(dialog, kTavMsgCommand, kCmdNoteFinishEdit, 0);
+    return true;
 }
 
 void TavNMiManager::chooseTab(int tabId) {

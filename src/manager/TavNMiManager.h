@@ -41,6 +41,9 @@ public:
     // their lists again.
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void zoneHitTest(int screenX, int screenY, const RECT& windowRect) override;
+    // Ends the editing of a note opened from the manager, as its "退出修改" does; false when no
+    // such note is open.
+    bool finishHostedEditing();
 
     // Shows the page of the tab button id.
     void chooseTab(int tabId);

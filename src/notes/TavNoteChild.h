@@ -32,6 +32,8 @@ public:
     // Takes the focus for editing, caret or selection at the client point of the child (a
     // double-click on it); a picture just shows its frame.
     virtual void activateAt(int x, int y) = 0;
+    // True while the user edits the child (a text block with its caret): keys such as Esc are its.
+    virtual bool isEditing() const { return false; }
 };
 
 // A child of the class named as in `identify`, for the note of `unique` in base folder `noteDir`

@@ -124,7 +124,9 @@ void TavNoteItem::onCreated() {
     registeredId_ = objectId();
     registeredWindow_ = handle();
     ReminderNoteWindows::add(registeredId_, registeredWindow_);
-    if (auto stored = store_.LoadId(); stored && *stored != objectId()) store_.SaveId();
+    // A note opened for editing runs under its stored id when it is free (the manager gives it) and
+    // never rewrites it.
+    if (auto stored = store_.LoadId(); stored && *stored != objectId() && !hosted_) store_.SaveId();
 
     LoadGeometry();
     loadBackground();
@@ -134,8 +136,9 @@ void TavNoteItem::onCreated() {
     color_ = store_.LoadColor().value_or(color_);
     if (auto alpha = store_.LoadAlpha()) setOpacity(std::clamp(*alpha, kMinNoteOpacity, 255));
     // The group is written back only when the file lacks it: rewriting the same text would cost
-    // a flushed save per note at every start.
-    if (!store_.LoadGroup()) store_.SaveGroup();
+    // a flushed save per note at every start. A note opened for editing changes nothing of its
+    // file by being opened.
+    if (!store_.LoadGroup() && !hosted_) store_.SaveGroup();
     snapshotName_ = store_.LoadSnapshotName().value_or(L"");
     if (!hosted_) {
         topMost_ = store_.LoadTopMost().value_or(false);
@@ -176,6 +179,16 @@ void TavNoteItem::zoneHitTest(int screenX, int screenY, const RECT& rect) {
     } else {
         setCursorKind(kCursorArrow);
     }
+}
+
+bool TavNoteItem::claimsPoint(int screenX, int screenY) {
+    RECT rect{};
+    return handle() && resizeEnabled() && GetWindowRect(handle(), &rect) &&
+           noteResizeZone(POINT{screenX, screenY}, rect, kResizeCorner) == kZoneBottomRight;
+}
+
+TavWnd* TavNoteItem::hitTest(int screenX, int screenY) {
+    return claimsPoint(screenX, screenY) ? this : TavWndMoveResize::hitTest(screenX, screenY);
 }
 
 bool TavNoteItem::isMoving() { return pressFlag() && dragEnabled() && cursorKind() != kCursorSizeNWSE; }

@@ -11,6 +11,7 @@
 #include "NoteStore.h"
 #include "TavGif.h"
 #include "TavNoteChild.h"
+#include "TavNoteHint.h"
 #include "TavNoteItemMath.h"
 #include "TavWndMoveResize.h"
 
@@ -45,6 +46,8 @@ public:
     static constexpr int kResizeCorner = 10;
     static constexpr int kLabelHeight = 24;
     static constexpr uint32_t kPlainBackground = 0xFEFDFDFC;
+    // The note's edge: black at this alpha (at full opacity) over the background's outer pixels.
+    static constexpr int kEdgeAlpha = 56;
     static constexpr DWORD kExStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW; // 0x80080
     static constexpr DWORD kStyle = WS_POPUP | WS_MINIMIZEBOX;          // 0x80020000
 
@@ -68,11 +71,17 @@ public:
     bool isMoving() override;
     void onGeometryChanged() override;
     void zoneHitTest(int screenX, int screenY, const RECT& windowRect) override;
+    // The resize corner is the note's whatever child lies there (a block filling the note).
+    bool claimsPoint(int screenX, int screenY) override;
+    TavWnd* hitTest(int screenX, int screenY) override;
     void onLeftDoubleClick(WPARAM keys, int x, int y) override;
     void onTimer(UINT_PTR timerId) override;
     void onHover(WPARAM keys, int x, int y) override;
 
     // --- operations of the note ---
+    // A note the manager opened for editing: keeps its picture as its snapshot and ends the
+    // editing ("退出修改", Esc, a click on the manager). Nothing for a note on the desktop.
+    void finishEditing();
     // Applies the stored rectangle (placed on the screen) and remembers it.
     virtual void LoadGeometry();
     // Where the note file puts the note on the current screens; none for a note without a stored place.
@@ -120,9 +129,10 @@ public:
     // What the pointer resting on the note shows: when its reminder fires next, read from its
     // "prompt.xml" now ("" when it never fires again).
     std::wstring reminderHint() const;
-    // The tooltip showing reminderHint(); null until the pointer first rested on the note while
+    // The hint window showing reminderHint(); null until the pointer first rested on the note while
     // its reminder had a next minute.
-    HWND reminderTip() const { return reminderTip_; }
+    HWND reminderTip() const { return reminderTip_.handle(); }
+    const TavNoteHint& reminderHintWindow() const { return reminderTip_; }
     bool reminderSoundOpen() const { return sound_ != 0; }
     void SetTopMost(bool on);
     void EmbedInDesktop(bool on);
@@ -205,6 +215,7 @@ protected:
     void applyPlacement();
     void loadBackground();
     void drawGrip(TavMemDC& surface);
+    void drawEdge(TavMemDC& surface) const;
     void loadChildren();
     // Makes the bottom strip's window (above the children) when it is not there yet.
     bool ensureLabel();
@@ -253,8 +264,8 @@ protected:
     unsigned sound_ = 0;
     std::wstring reminderGif_;
     int labelElapsed_ = 0;
-    // Owned by the note window (destroyed with it), not by this object.
-    HWND reminderTip_ = nullptr;
+    // Its window is owned by the note's window (destroyed with it).
+    TavNoteHint reminderTip_;
     int registeredId_ = 0;
     HWND registeredWindow_ = nullptr;
     RECT pressRect_{};

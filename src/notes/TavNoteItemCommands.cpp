@@ -127,6 +127,7 @@ LRESULT TavNoteItem::onCommand(UINT message, WPARAM wParam, LPARAM lParam) {
         {kCmdNoteStopReminder, [](TavNoteItem& n, LPARAM) { n.stopReminder(); }},
         {kCmdNoteManager, [](TavNoteItem& n, LPARAM) { n.postToMain(kTavMsgCommand, kCmdMainManager, 0); }},
         {kCmdNoteQuit, [](TavNoteItem& n, LPARAM) { n.postToMain(kTavMsgCommand, kCmdMainExit, 0); }},
+        {kCmdNoteFinishEdit, [](TavNoteItem& n, LPARAM) { n.finishEditing(); }},
     };
     for (const Entry& entry : table) {
         if (entry.command != command) continue;
@@ -140,13 +141,21 @@ LRESULT TavNoteItem::onCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+void TavNoteItem::finishEditing() {
+    if (!hosted_ || !handle()) return;
+    keepSnapshot();
+    TavWndMoveResize::accept();
+}
+
 void TavNoteItem::onContextMenu(WPARAM, int screenX, int screenY) {
     // A ringing note offers only to stop.
     if (ringing_) {
         showStopMenu(screenX, screenY);
         return;
     }
-    auto* menu = new TavNoteMenuNote();
+    // A note the manager opened for editing has the editing menu, without what only a note on the
+    // desktop can do.
+    auto* menu = hosted_ ? new TavNoteMenuModifying() : new TavNoteMenuNote();
     menu->setOpacity(opacity());
     menu->setChecked(kCmdNoteToDesk, toDesk_);
     menu->setChecked(kCmdNoteTopMost, topMost_);

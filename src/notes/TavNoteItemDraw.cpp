@@ -101,6 +101,7 @@ TavMemDC TavNoteItem::renderSelf() {
         GdiFlush();
         for (int y = 0; y < h; ++y) std::fill_n(&surface.at(0, y), size_t(w), fill);
     }
+    drawEdge(surface);
     if (ringing_) drawSwingingChildren(surface);
     drawGrip(surface);
     if (ringing_ && !frames_.empty()) return swingPicture(surface);
@@ -143,7 +144,8 @@ void TavNoteItem::startSwing() {
     for (auto& child : noteChildren_) {
         HWND window = child->childWindow().handle();
         if (!window || !IsWindowVisible(window)) continue;
-        ShowWindow(window, SW_HIDE);
+        // Hidden through the framework: a child still shown to it would be composed upright too.
+        child->childWindow().show(SW_HIDE);
         swingChildren_.push_back(child->childWindow().objectId());
     }
     ringing_ = 1;
@@ -156,7 +158,7 @@ void TavNoteItem::stopSwing() {
     ringing_ = 0;
     frameCounter_ = 0;
     for (int id : swingChildren_)
-        if (TavNoteChildItem* child = findChild(id)) ShowWindow(child->childWindow().handle(), SW_SHOWNA);
+        if (TavNoteChildItem* child = findChild(id)) child->childWindow().show(SW_SHOWNA);
     swingChildren_.clear();
     Redraw();
 }
@@ -192,6 +194,30 @@ void TavNoteItem::onTimer(UINT_PTR timerId) {
     Redraw();
     frameCounter_ = tick.nextCounter;
     if (tick.interval) SetTimer(handle(), kSwingTimer, tick.interval, nullptr);
+}
+
+void TavNoteItem::drawEdge(TavMemDC& surface) const {
+    // A one-pixel edge of dark grey over the background, inside the note's own rectangle (the
+    // stored rectangle keeps its meaning): overlapping notes stay apart instead of merging into
+    // one shape. It fades with the note.
+    const int w = surface.width(), h = surface.height();
+    if (w <= 0 || h <= 0) return;
+    const uint32_t a = uint32_t(kEdgeAlpha) * uint32_t(std::clamp(opacity(), 0, 255)) / 255;
+    auto darken = [&](uint32_t& pixel) {
+        // Black at alpha a over a premultiplied pixel.
+        auto keep = [&](uint32_t channel) { return channel * (255 - a) / 255; };
+        const uint32_t alpha = a + keep(pixel >> 24);
+        pixel = (alpha << 24) | (keep((pixel >> 16) & 0xFF) << 16) | (keep((pixel >> 8) & 0xFF) << 8) |
+                keep(pixel & 0xFF);
+    };
+    for (int x = 0; x < w; ++x) {
+        darken(surface.at(x, 0));
+        if (h > 1) darken(surface.at(x, h - 1));
+    }
+    for (int y = 1; y + 1 < h; ++y) {
+        darken(surface.at(0, y));
+        if (w > 1) darken(surface.at(w - 1, y));
+    }
 }
 
 void TavNoteItem::drawGrip(TavMemDC& surface) {

@@ -76,21 +76,27 @@ POINT newNotePosition(LPARAM packed, int screenWidth) {
 }
 
 POINT cascadeNotePosition(POINT wanted, SIZE size, const std::vector<POINT>& taken, const RECT& work) {
+    constexpr int kStep = 30;
+    // A note whose corner is nearer than a step in both directions would hide most of the other.
     auto occupied = [&](POINT p) {
         for (POINT t : taken)
-            if (std::abs(t.x - p.x) <= 2 && std::abs(t.y - p.y) <= 2) return true;
+            if (std::abs(t.x - p.x) < kStep && std::abs(t.y - p.y) < kStep) return true;
         return false;
     };
-    POINT p = wanted;
+    auto inWork = [&](POINT p) {
+        p.x = std::max<LONG>(work.left, std::min<LONG>(p.x, work.right - size.cx));
+        p.y = std::max<LONG>(work.top, std::min<LONG>(p.y, work.bottom - size.cy));
+        return p;
+    };
+    POINT p = inWork(wanted);
     // Every step moves the place; a bounded number of them ends even on a screen full of notes.
     for (size_t step = 0; step <= taken.size() && occupied(p); ++step) {
-        p.x -= 30;
-        p.y += 30;
+        p.x -= kStep;
+        p.y += kStep;
         if (p.y + size.cy > work.bottom) p.y = work.top;
         if (p.x < work.left) p.x = work.right - size.cx;
+        p = inWork(p);
     }
-    p.x = std::max<LONG>(work.left, std::min<LONG>(p.x, work.right - size.cx));
-    p.y = std::max<LONG>(work.top, std::min<LONG>(p.y, work.bottom - size.cy));
     return p;
 }
 

@@ -5,12 +5,15 @@
 #include "DrawToolkit.h"
 #include "ImageFiles.h"
 #include "MenuPlacement.h"
+#include "Settings.h"
 #include "TavNoteItem.h"
+#include "TavNoteItemTemplate.h"
 #include "TavNoteMenuSetPromptSub.h"
 
 namespace {
 constexpr DWORD kMenuExStyle = WS_EX_TOOLWINDOW | WS_EX_LAYERED;
 constexpr int kCheckSize = 16;
+constexpr uint32_t kTrackColor = 0xFF909090;
 } // namespace
 
 TavMemDC TavNoteMenuItem::renderSelf() {
@@ -56,7 +59,11 @@ bool TavNoteMenu::build(const wchar_t* name, HWND commandTarget) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     auto measure = [](const std::wstring& text) { return int(measureTextFormat(nullptr, text).cx); };
     std::vector<int> widths;
-    for (const ItemDef& def : defs_) widths.push_back(measure(def.text));
+    // The opacity row holds its words (at most "透明度 100%") and the slider after them.
+    for (const ItemDef& def : defs_)
+        widths.push_back(def.id == opacityRow_
+                             ? measure(TavNoteSliderAlpha::rowText(255)) + kOpacitySliderWidth
+                             : measure(def.text));
     width_ = menuWidthFor(widths, kTextMargins, kWidth, int(work.right - work.left) - 2 * shadowWidth());
     const int height = int(defs_.size()) * kItemHeight + 2 * shadowWidth();
     if (!create(menuId_, name, kMenuExStyle, WS_POPUP, 0, 0, width_ + 2 * shadowWidth(), height, nullptr))
@@ -79,7 +86,31 @@ bool TavNoteMenu::build(const wchar_t* name, HWND commandTarget) {
     buildSubmenus(commandTarget);
     for (auto& entry : items_) entry->setOpensSubmenu(submenus().count(entry->objectId()) != 0);
     setCommandTarget(commandTarget);
+    // The chooser reads every template: it is made once the menu is up, its arrow shows at once.
+    if (TavNoteMenuItem* chooser = item(kCmdNoteChooseTemplate); chooser && hasTemplateChooser()) {
+        chooser->setOpensSubmenu(true);
+        SetTimer(handle(), kTemplateChooserTimer, kTemplateChooserDelayMs, nullptr);
+    }
     return true;
+}
+
+void TavNoteMenu::ensureTemplateChooser() {
+    TavNoteMenuItem* row = item(kCmdNoteChooseTemplate);
+    if (templateChooser_ || !row || !handle()) return;
+    KillTimer(handle(), kTemplateChooserTimer);
+    std::unique_ptr<TavNoteMenu> chooser = makeTemplateChooser();
+    if (!chooser || !chooser->build(chooser->windowName(), commandTarget())) return;
+    templateChooser_ = std::move(chooser);
+    registerSubmenu(kCmdNoteChooseTemplate, templateChooser_.get());
+    row->setOpensSubmenu(true);
+}
+
+void TavNoteMenu::onTimer(UINT_PTR timerId) {
+    if (timerId == kTemplateChooserTimer) {
+        ensureTemplateChooser();
+        return;
+    }
+    TavWndMenuWithShadow::onTimer(timerId);
 }
 
 LRESULT TavNoteMenu::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -87,6 +118,19 @@ LRESULT TavNoteMenu::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // rest on the item just before the click). Opening the item's submenu then would leave it
     // on the screen beside a closed menu, and keep the menu from deleting itself.
     if (message == kTavMsgItemHovered && !(handle() && IsWindowVisible(handle()))) return 0;
+    // The chooser's item reached before its timer: the chooser is made now, so that it opens.
+    const bool chooserItem = int(wParam) == kCmdNoteChooseTemplate;
+    if ((message == kTavMsgItemHovered || message == kTavMsgCommand) && chooserItem) ensureTemplateChooser();
+    if (message == WM_KEYDOWN && wParam == VK_RIGHT) {
+        TavWndMenuItem* lit = highlightedItem();
+        if (lit && lit->objectId() == kCmdNoteChooseTemplate) ensureTemplateChooser();
+    }
+    // A click on the chooser's item opens the chooser instead of closing the menu.
+    if (message == kTavMsgCommand && chooserItem && templateChooser_) {
+        if (TavNoteMenuItem* row = item(kCmdNoteChooseTemplate))
+            switchToItem(kCmdNoteChooseTemplate, row->handle());
+        return 0;
+    }
     return TavWndMenuWithShadow::windowProc(message, wParam, lParam);
 }
 
@@ -103,7 +147,8 @@ bool TavNoteMenu::showAt(HWND owner, int screenX, int screenY) {
 void TavNoteMenu::buildExtras() {
     TavNoteMenuItem* row = opacityRow_ ? item(opacityRow_) : nullptr;
     if (!row) return;
-    // The slider covers the opacity row; the row itself does nothing when clicked.
+    // The row names the transparency; the slider lies on the row's right part, after its text.
+    // The row itself does nothing when clicked.
     row->enable(false);
     RECT rc{};
     GetWindowRect(row->handle(), &rc);
@@ -111,14 +156,43 @@ void TavNoteMenu::buildExtras() {
     // The slider's position is the transparency: it stops where the item would fade too far.
     slider_.setRange(0, 255 - minOpacity_);
     slider_.setValue(255 - std::clamp(opacity_, minOpacity_, 255));
-    slider_.create(0, L"", 0, WS_CHILD | WS_VISIBLE, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+    slider_.setRow(row);
+    row->setCaption(TavNoteSliderAlpha::rowText(slider_.value()));
+    const int left = std::max<int>(rc.left, rc.right - kOpacitySliderWidth);
+    slider_.create(0, L"", 0, WS_CHILD | WS_VISIBLE, left, rc.top, rc.right - left, rc.bottom - rc.top,
                    handle());
 }
 
 TavNoteSliderAlpha::TavNoteSliderAlpha() : TavWndSlider(0) { setObjectName(L"TavNoteSliderAlpha"); }
 
 void TavNoteSliderAlpha::onValueChanged() {
+    if (row_ && row_->handle()) {
+        row_->setCaption(rowText(value()));
+        if (row_->redrawAll()) row_->present();
+    }
     if (note_) PostMessageW(note_, kNoteMsgAlphaChanged, WPARAM(objectId()), LPARAM(255 - value()));
+}
+
+std::wstring TavNoteSliderAlpha::rowText(int transparency) {
+    const int percent = (std::clamp(transparency, 0, 255) * 100 + 127) / 255;
+    return L"透明度 " + std::to_wstring(percent) + L"%";
+}
+
+TavMemDC TavNoteSliderAlpha::renderSelf() {
+    // A thin track in the menu's text grey and a thumb in the accent colour, on the row's own
+    // background (the slider's pixels are transparent elsewhere).
+    RECT rc{};
+    GetClientRect(handle(), &rc);
+    TavMemDC dc = createMemoryDC(handle(), rc.right, rc.bottom);
+    if (!dc) return dc;
+    Gdiplus::Graphics g(dc.dc());
+    const int middle = (track_.top + track_.bottom) / 2;
+    g.FillRectangle(getBrush(kTrackColor),
+                    Gdiplus::Rect(track_.left, middle - 1, track_.right - track_.left, 2));
+    const uint32_t accent = 0xFF000000u | (settings().borderMenuColor & 0x00FFFFFFu);
+    g.FillRectangle(getBrush(accent), Gdiplus::Rect(thumb_.left, thumb_.top, thumb_.right - thumb_.left,
+                                                    thumb_.bottom - thumb_.top));
+    return dc;
 }
 
 void TavNoteMenuGroups::setGroups(const std::vector<std::wstring>& names, int firstId,
@@ -148,9 +222,27 @@ TavNoteMenuNote::TavNoteMenuNote() {
 
 TavNoteMenuNote::~TavNoteMenuNote() = default;
 
+TavNoteMenuModifying::TavNoteMenuModifying() {
+    setObjectName(L"TavNoteMenuModifying");
+    defs_.clear();
+    addItem(kCmdNoteFinishEdit, L"退出修改");
+    addItem(kCmdNoteReminder, L"设置提醒...");
+    addItem(kCmdNoteBackground, L"设置背景...", L"images.png");
+    addItem(kCmdNoteAddImage, L"添加图像...");
+    addItem(kCmdNoteAddText, L"添加文字");
+    addItem(kCmdNoteOpacity, L"");
+    addItem(kCmdNoteChooseTemplate, L"选择模板...");
+    addItem(kCmdNoteSaveTemplate, L"保存为模板...");
+}
+
+bool TavNoteMenuNote::has(int id) const {
+    return std::any_of(defs_.begin(), defs_.end(), [id](const ItemDef& def) { return def.id == id; });
+}
+
 void TavNoteMenuNote::buildSubmenus(HWND commandTarget) {
     groupMenu_.setGroups(groups_, kCmdGroupSystem, L"系统分组");
-    if (groupMenu_.build(L"添加便签选择分组子菜单", commandTarget)) registerSubmenu(kCmdNoteAdd, &groupMenu_);
+    if (has(kCmdNoteAdd) && groupMenu_.build(L"添加便签选择分组子菜单", commandTarget))
+        registerSubmenu(kCmdNoteAdd, &groupMenu_);
     templateGroupMenu_.setGroups(templateGroups_, kCmdTemplateGroupNone, L"系统分组");
     if (templateGroupMenu_.build(L"添加模板选择分组子菜单", commandTarget))
         registerSubmenu(kCmdNoteSaveTemplate, &templateGroupMenu_);

@@ -32,24 +32,31 @@ private:
 };
 
 // The opacity slider of a note menu: its position is the transparency (255 - opacity). A move
-// posts the menu's
-// command target (a note or a text block) 50005 with wParam = the slider's id and lParam = the new opacity.
+// posts the menu's command target (a note or a text block) 50005 with wParam = the slider's id and
+// lParam = the new opacity, and writes "透明度 N%" into the row it lies on.
 class TavNoteSliderAlpha : public TavWndSlider {
 public:
     TavNoteSliderAlpha();
     void onValueChanged() override;
+    TavMemDC renderSelf() override;
     void setNote(HWND note) { note_ = note; }
+    // The row whose text names the transparency the slider sets.
+    void setRow(TavWndMenuItem* row) { row_ = row; }
+    // "透明度 N%" for a transparency of 0..255, N rounded to a whole percent.
+    static std::wstring rowText(int transparency);
 
 private:
     HWND note_ = nullptr;
+    TavWndMenuItem* row_ = nullptr;
 };
 
 class TavNoteMenu : public TavWndMenuWithShadow {
 
 public:
     static constexpr int kItemHeight = 24;
-    static constexpr int kWidth = 150;      // the narrowest menu
-    static constexpr int kTextMargins = 56; // icon column before the text, check or arrow after it
+    static constexpr int kWidth = 150;             // the narrowest menu
+    static constexpr int kTextMargins = 56;        // icon column before the text, check or arrow after it
+    static constexpr int kOpacitySliderWidth = 80; // the opacity row's slider, right of its text
     // The menu's width (without its shadow) once built.
     int width() const { return width_; }
 
@@ -81,7 +88,15 @@ public:
     }
     TavNoteSliderAlpha& slider() { return slider_; }
 
+    // The template chooser of "选择模板..." (kCmdNoteChooseTemplate), a submenu made 300 ms after
+    // the menu is built, or at once when the item is hovered, clicked or opened by key before
+    // that. Null until made, and in a menu without the item or without an installed chooser.
+    TavNoteMenu* templateChooser() { return templateChooser_.get(); }
+    static constexpr UINT_PTR kTemplateChooserTimer = 60005;
+    static constexpr UINT kTemplateChooserDelayMs = 300;
+
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onTimer(UINT_PTR timerId) override;
 
 protected:
     // Makes the windows of extra children after the items (the opacity slider).
@@ -89,6 +104,8 @@ protected:
     virtual void buildSubmenus(HWND commandTarget) { (void)commandTarget; }
     virtual const wchar_t* windowName() const { return L"子标签窗口菜单"; }
     int itemTop(size_t index) const { return shadowWidth() + int(index) * kItemHeight; }
+    // Makes the template chooser and registers it under its item, once.
+    void ensureTemplateChooser();
 
     std::vector<ItemDef> defs_;
     std::vector<std::unique_ptr<TavNoteMenuItem>> items_;
@@ -99,6 +116,7 @@ protected:
     int opacity_ = 255;
     int minOpacity_ = 0;
     TavNoteSliderAlpha slider_;
+    std::unique_ptr<TavNoteMenu> templateChooser_;
 };
 
 // A group list as a submenu: "系统分组" (first id), then one entry per name.
@@ -132,6 +150,8 @@ protected:
     void buildSubmenus(HWND commandTarget) override;
 
 private:
+    bool has(int id) const;
+
     std::vector<std::wstring> groups_;
     TavNoteMenuGroups groupMenu_;
     std::vector<std::wstring> templateGroups_;
@@ -139,4 +159,12 @@ private:
     std::wstring reminderUnique_;
     std::wstring reminderDir_;
     std::unique_ptr<TavNoteMenuSetPromptSub> reminderMenu_;
+};
+
+// The menu of a note the manager opened for editing: "退出修改" ends the editing; what only a
+// note on the desktop can do (new notes, hiding, deleting, placement, the manager, quitting) is
+// not offered.
+class TavNoteMenuModifying : public TavNoteMenuNote {
+public:
+    TavNoteMenuModifying();
 };

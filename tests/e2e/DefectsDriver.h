@@ -15,6 +15,7 @@
 #include "AppPaths.h"
 #include "NoteStore.h"
 #include "ScrollMath.h"
+#include "TavNoteMenu.h"
 #include "XmlDocument.h"
 
 namespace defects {
@@ -145,13 +146,13 @@ inline bool closeNoteMenu(const TavNoteProcess& app, POINT onNote) {
     return desk::click(onNote) && waitFor([&] { return desk::visibleItem(app, L"隐藏") == nullptr; }, 10000);
 }
 
-// The open note menu's opacity row, where the slider lies: the row between "添加文字" and
-// "嵌入桌面". Empty when the menu is not open.
+// The open note menu's opacity slider: the right part of the row between "添加文字" and
+// "嵌入桌面" (its text names the transparency). Empty when the menu is not open.
 inline RECT opacitySlider(const TavNoteProcess& app) {
     HWND above = desk::visibleItem(app, L"添加文字"), below = desk::visibleItem(app, L"嵌入桌面");
     if (!above || !below) return RECT{};
     const RECT a = rectOf(above), b = rectOf(below);
-    return RECT{a.left, a.bottom, a.right, b.top};
+    return RECT{a.right - TavNoteMenu::kOpacitySliderWidth, a.bottom, a.right, b.top};
 }
 
 // The centre of the slider's thumb while the note is fully opaque: the start of the track.

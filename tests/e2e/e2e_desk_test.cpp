@@ -14,6 +14,7 @@
 
 #include "AppPaths.h"
 #include "NoteStore.h"
+#include "TavNoteMenu.h"
 #include "XmlDocument.h"
 
 using desk::centreOf;
@@ -294,11 +295,13 @@ TEST_F(DeskTest, NoteMenuAddsOpacityPlacementHideAndDelete) {
     EXPECT_GE(opaque, 240);
     EXPECT_GE(screen.brightness(overlap), 240);
 
-    // The opacity slider: a click in its middle makes the note about half transparent.
+    // The opacity slider, on the right part of its row: a click in its middle makes the note about
+    // half transparent.
     ASSERT_TRUE(menuOfA());
     HWND above = desk::visibleItem(app, L"添加文字");
     ASSERT_NE(above, nullptr);
-    const POINT slider{centreOf(rectOf(above)).x, centreOf(rectOf(above)).y + 24};
+    const POINT slider{rectOf(above).right - TavNoteMenu::kOpacitySliderWidth / 2,
+                       centreOf(rectOf(above)).y + 24};
     ASSERT_TRUE(desk::click(slider));
     EXPECT_TRUE(waitFor(
         [&] {

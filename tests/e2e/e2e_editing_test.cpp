@@ -634,13 +634,16 @@ TEST_F(EditingTest, APlainBlocksOpacitySliderChangesOnlyTheAlphaOfItsColor) {
     ASSERT_TRUE(desk::click(POINT{block.left + 30, (block.top + block.bottom) / 2}, 3));
     HWND color = desk::waitForItem(*app_, L"颜色");
     ASSERT_NE(color, nullptr) << "no block menu";
-    // The slider's row is the last, right below "颜色".
+    // The slider's row is the last, right below "颜色"; the slider lies on the row's right part.
     const RECT above = rectOf(color);
-    const RECT slider{above.left, above.bottom, above.right, above.bottom + TavNoteMenu::kItemHeight};
+    const RECT slider{above.right - TavNoteMenu::kOpacitySliderWidth, above.bottom, above.right,
+                      above.bottom + TavNoteMenu::kItemHeight};
     const POINT thumb{slider.left + kSliderMarginH, (slider.top + slider.bottom) / 2};
     desk::Screen screen;
     ASSERT_TRUE(screen.capture(desk::besideTest(L"editing_plain_menu.png")));
-    ASSERT_TRUE(desk::drag(thumb, POINT{thumb.x + 60, thumb.y}));
+    // A quarter of the track.
+    ASSERT_TRUE(desk::drag(
+        thumb, POINT{thumb.x + (TavNoteMenu::kOpacitySliderWidth - 2 * kSliderMarginH) / 4, thumb.y}));
 
     std::optional<unsigned> stored;
     ULONGLONG since = GetTickCount64();

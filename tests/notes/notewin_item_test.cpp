@@ -79,7 +79,7 @@ TEST_F(NoteItemTest, ANewNoteGetsANameAFileAndItsRectangle) {
     EXPECT_EQ(noteElement(note->store(), L"bottom"), L"372");
 }
 
-TEST_F(NoteItemTest, BackgroundIsNearWhiteAtTheOpacityWithTheGripInTheCorner) {
+TEST_F(NoteItemTest, BackgroundIsNearWhiteAtTheOpacityWithAnEdgeAndTheGripInTheCorner) {
     prepareNote(L"n1", 0, RECT{100, 100, 280, 280}).SaveAlpha(255);
     auto note = open(L"n1");
     // What blending a whole buffer of the plain background at the opacity gives, to the bit.
@@ -102,7 +102,17 @@ TEST_F(NoteItemTest, BackgroundIsNearWhiteAtTheOpacityWithTheGripInTheCorner) {
         uint32_t middle = image.at(90, 90);
         EXPECT_NEAR(int(middle >> 24), 254 * c.alpha / 255, 1) << c.alpha;
         EXPECT_EQ(middle, blended(c.alpha)) << c.alpha;
-        EXPECT_EQ(image.at(0, 0), middle) << c.alpha;
+        // A one-pixel edge all round, darker than the background and not more transparent, so
+        // that overlapping notes stay apart; the pixel inside it is the background.
+        auto blue = [](uint32_t pixel) {
+            return (pixel >> 24) ? int((pixel & 0xFF) * 255 / (pixel >> 24)) : -1;
+        };
+        for (POINT p : {POINT{0, 0}, POINT{90, 0}, POINT{0, 90}, POINT{179, 90}, POINT{90, 179}}) {
+            const uint32_t edge = image.at(p.x, p.y);
+            EXPECT_GE(edge >> 24, middle >> 24) << c.alpha << " at " << p.x << "," << p.y;
+            EXPECT_LE(blue(edge), blue(middle) - 15) << c.alpha << " at " << p.x << "," << p.y;
+        }
+        EXPECT_EQ(image.at(1, 1), middle) << c.alpha;
         // A grip dot at (-2, -2) from the corner, in the accent color at the clamped alpha.
         uint32_t dot = image.at(180 - 4, 180 - 4);
         EXPECT_EQ(int(dot >> 24), gripAlpha(c.alpha)) << c.alpha;

@@ -119,7 +119,8 @@ TEST(NewNotePlace, PackedPointOrTheDefaultPlace) {
     }
 }
 
-// A new note never lands exactly on an open one, and never off the work area.
+// A new note's corner lands at least 30 pixels (in one direction) from every open note's, and
+// never off the work area.
 TEST(NewNotePlace, CascadesPastOpenNotesAndStaysInTheWorkArea) {
     const RECT work{0, 0, 1280, 770};
     const SIZE note{180, 180};
@@ -133,7 +134,11 @@ TEST(NewNotePlace, CascadesPastOpenNotesAndStaysInTheWorkArea) {
         {"one note there", {984, 180}, {{984, 180}}, {954, 210}},
         {"two in a cascade", {984, 180}, {{984, 180}, {954, 210}}, {924, 240}},
         {"a note 2 pixels off counts", {984, 180}, {{986, 178}}, {954, 210}},
-        {"a note 3 pixels off does not", {984, 180}, {{987, 180}}, {984, 180}},
+        {"a note 29 pixels off each way counts", {984, 180}, {{1013, 151}}, {954, 210}},
+        {"a note 20 pixels below counts, and the first step", {984, 180}, {{980, 200}}, {924, 240}},
+        {"a note 30 pixels to the right does not", {984, 180}, {{1014, 180}}, {984, 180}},
+        {"a note 30 pixels above does not", {984, 180}, {{984, 150}}, {984, 180}},
+        {"a note near the place the right edge gives", {1250, 100}, {{1100, 100}}, {1070, 130}},
         {"wraps to the top at the bottom", {500, 600}, {{500, 600}}, {470, 0}},
         {"wraps to the right side at the left", {10, 100}, {{10, 100}}, {1100, 130}},
         {"beside a note at the right edge", {1250, 100}, {}, {1100, 100}},

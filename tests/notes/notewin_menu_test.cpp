@@ -3,6 +3,7 @@
 #include "notewin_support.h"
 
 #include "AppPaths.h"
+#include "DrawToolkit.h"
 #include "TavNoteItem.h"
 #include "TavNoteMain.h"
 #include "TavNoteMenu.h"
@@ -53,6 +54,63 @@ TEST_F(NoteMenuTest, NoteMenuShowsTheStateOfItsNoteAndTheSliderSetsTheOpacity) {
     pump();
     EXPECT_EQ(note.opacity(), 155);
     EXPECT_EQ(note.store().LoadAlpha().value_or(-1), 155);
+}
+
+// The opacity row names the transparency its slider sets, in whole percent, and follows the slider;
+// the slider lies right of the words.
+TEST_F(NoteMenuTest, TheOpacityRowNamesTheTransparencyItsSliderSets) {
+    prepareNote(L"o", 0, RECT{100, 100, 280, 280});
+    TavNoteItem note(L"o");
+    ASSERT_TRUE(note.create(0, L"", TavNoteItem::kExStyle, TavNoteItem::kStyle, 0, 0, 180, 180, nullptr));
+    struct Case {
+        const char* what;
+        int opacity;
+        const wchar_t* text;
+    } cases[] = {{"opaque", 255, L"透明度 0%"},
+                 {"half (127 of 255 rounds up)", 128, L"透明度 50%"},
+                 {"a third (85 of 255 rounds down)", 170, L"透明度 33%"},
+                 {"at the floor", kMinNoteOpacity, nullptr}};
+    for (const Case& c : cases) {
+        TavNoteMenuNote menu;
+        menu.setOpacity(c.opacity);
+        ASSERT_TRUE(menu.build(L"子标签窗口菜单", note.handle())) << c.what;
+        TavNoteMenuItem* row = menu.item(kCmdNoteOpacity);
+        ASSERT_NE(row, nullptr) << c.what;
+        const std::wstring expected = c.text ? c.text : TavNoteSliderAlpha::rowText(255 - kMinNoteOpacity);
+        EXPECT_EQ(row->caption(), expected) << c.what;
+        RECT words{}, slider{};
+        GetWindowRect(row->handle(), &words);
+        GetWindowRect(menu.slider().handle(), &slider);
+        const int textWidth = int(measureTextFormat(nullptr, expected).cx);
+        EXPECT_GE(slider.left, words.left + 28 + textWidth) << c.what << ": the slider covers the words";
+        EXPECT_EQ(slider.right, words.right) << c.what;
+    }
+    TavNoteMenuNote menu;
+    menu.setOpacity(255);
+    ASSERT_TRUE(menu.build(L"子标签窗口菜单", note.handle()));
+    menu.slider().setValue(100);
+    menu.slider().onValueChanged();
+    EXPECT_EQ(menu.item(kCmdNoteOpacity)->caption(), L"透明度 39%");
+}
+
+// A note the manager opened for editing has the editing menu: "退出修改" first, no new note, hiding,
+// deleting, placement, manager or quitting; the submenus of what it offers.
+TEST_F(NoteMenuTest, TheEditingMenuOffersOnlyWhatAHostedNoteCanDo) {
+    prepareNote(L"e", 0, RECT{100, 100, 280, 280});
+    TavNoteItem note(L"e");
+    ASSERT_TRUE(note.create(0, L"", TavNoteItem::kExStyle, TavNoteItem::kStyle, 0, 0, 180, 180, nullptr));
+    TavNoteMenuModifying menu;
+    menu.setOpacity(200);
+    menu.setGroups({L"工作"});
+    menu.setTemplateGroups({L"样式"});
+    menu.setReminderNote(L"e", L"");
+    ASSERT_TRUE(menu.build(L"子标签窗口菜单", note.handle()));
+    EXPECT_EQ(itemIds(menu), (std::vector<int>{30219, 30214, 30201, 30206, 30212, 30213, 30208, 30207}));
+    EXPECT_EQ(menu.item(kCmdNoteFinishEdit)->caption(), L"退出修改");
+    EXPECT_EQ(menu.submenus().count(kCmdNoteAdd), 0u);
+    EXPECT_EQ(menu.submenus().count(kCmdNoteSaveTemplate), 1u);
+    EXPECT_EQ(menu.submenus().count(kCmdNoteReminder), 1u);
+    EXPECT_EQ(menu.slider().value(), 55);
 }
 
 // A group submenu is as wide as its longest name, within the work area; a name longer than that
