@@ -89,7 +89,10 @@ TEST(Exit, AsksFirstAndNotAgainOnceTheUserSaidSo) {
         ASSERT_TRUE(chooseExit(app));
         box = waitForQuestion(app);
         ASSERT_NE(box, nullptr);
+        // A click sent while Wine still activates the new box was seen lost: it waits a moment.
+        Sleep(GetDoubleClickTime() + 400);
         ASSERT_TRUE(desk::click(itemIn(box, L"不再询问")));
+        Sleep(GetDoubleClickTime() + 400);
         ASSERT_TRUE(desk::click(itemIn(box, L"确定")));
         EXPECT_EQ(app.waitForExit(20000), 0u);
     }

@@ -350,11 +350,11 @@ TEST(ReminderEditor, AMinuteFurtherDownTheListIsReachedByWheelKeysAndBar) {
     const Way ways[] = {
         {"wheel",
          [&](HWND list) {
-             // Ten notches down, three rows each.
+             // Ten notches down, three rows each; apart, so that a loaded machine takes each one.
              const RECT l = rectOf(list);
              const int offset = 10 * 3 * kRow;
              if (!unixtools::xdotool(L"mousemove " + desk::at(desk::centreOf(l)) +
-                                     L" sleep 0.3 click --repeat 10 --delay 60 5"))
+                                     L" sleep 0.3 click --repeat 10 --delay 250 5"))
                  return false;
              desk::Screen screen;
              EXPECT_TRUE(screen.capture(desk::besideTest(L"reminder_minute_list_wheel.png")));
