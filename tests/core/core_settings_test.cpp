@@ -230,4 +230,5 @@ TEST_F(SettingsFiles, ConfirmExitIntoAMissingDamagedOrLockedFile) {
     CloseHandle(lock);
     EXPECT_EQ(readBytes(sysconfig), before);
     EXPECT_FALSE(writeConfirmExit(L"sysconfig.xml", true)) << "a relative path lands in the working folder";
+    EXPECT_FALSE(writeConfirmExit(L"", true)) << "an empty path is the working folder";
 }
